@@ -5,20 +5,12 @@
 // Thread: the host's user-interface thread, except setParameter (any thread that sets a
 // parameter, the audio thread included).
 
+#include "platform/vst2/VstKeyCode.h"
 #include "platform/vst2/vst2abi.h"
 
 #include <cstdint>
 
 class AudioEffect;
-
-// A key event as the key opcodes deliver it: index = character, value = virtual key,
-// opt = modifier bits.
-struct VstKeyCode
-{
-    int32_t character;
-    uint8_t virt;
-    uint8_t modifier;
-};
 
 class AEffEditor
 {

@@ -1,0 +1,30 @@
+#pragma once
+// Reference counting shared by views and bitmaps: a new object holds one reference; forget
+// drops one and deletes the object at zero. Thread: the user-interface thread.
+
+#include <cstdint>
+
+namespace VSTGUI
+{
+
+class CBaseObject
+{
+public:
+    CBaseObject() = default;
+    CBaseObject(const CBaseObject&) : references(1) {}
+    CBaseObject& operator=(const CBaseObject&) { return *this; }
+    virtual ~CBaseObject() = default;
+
+    void remember() { ++references; }
+    void forget()
+    {
+        if (--references == 0)
+            delete this;
+    }
+    int32_t getNbReference() const { return references; }
+
+private:
+    int32_t references = 1;
+};
+
+} // namespace VSTGUI

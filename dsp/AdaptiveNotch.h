@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+// One second-order notch for one channel, built on an allpass lattice. Its mix coefficient
+// follows the energy in the notch band: a quiet component there (hum) is cut to `depth`, a
+// loud one (wanted material) opens the notch until it passes unchanged.
+// Every operation runs on the audio thread; the object owns no heap memory.
+class AdaptiveNotch
+{
+public:
+    // The block routine; the bank calls processing through `processRoutine`.
+    using ProcessRoutine = void (*)(AdaptiveNotch& notch, const float* input, float* output,
+                                    int32_t count);
+
+    AdaptiveNotch(float frequencyHz, float sampleRateHz, float bandwidthHz);
+    virtual ~AdaptiveNotch() = default;
+
+    AdaptiveNotch(const AdaptiveNotch&) = delete;
+    AdaptiveNotch& operator=(const AdaptiveNotch&) = delete;
+
+    // Retune; an unchanged value recomputes nothing. States, envelope and mix carry over.
+    void setFrequency(float frequencyHz);
+    void setBandwidth(float bandwidthHz);
+
+    // Filters `count` samples; `input` and `output` may be the same buffer.
+    void process(const float* input, float* output, int32_t count);
+
+    // States and envelope to 0, mix to depth.
+    void reset();
+
+    float getFrequencyCoefficient() const { return frequencyCoefficient; }
+    float getBandwidthCoefficient() const { return bandwidthCoefficient; }
+    float getInnerState() const { return innerState; }
+    float getOuterState() const { return outerState; }
+    float getFrequency() const { return frequency; }
+    float getBandwidth() const { return bandwidth; }
+    float getEnvelope() const { return envelope; }
+    float getMix() const { return mix; }
+
+private:
+    static void processBlock(AdaptiveNotch& notch, const float* input, float* output,
+                             int32_t count);
+    void settleAfterBlock();
+
+    float frequencyCoefficient; // k1 = -cos(2*pi*f/fs)
+    float bandwidthCoefficient; // k2 = (1 - t) / (1 + t), t = tan(pi*B/fs)
+    float innerState;           // delay of the inner lattice section
+    float outerState;           // delay of the outer lattice section
+    float frequency;            // last frequency applied, Hz (unchanged-value test only)
+    float bandwidth;            // last bandwidth applied, Hz (unchanged-value test only)
+    float sampleRate;           // Hz
+
+public:
+    // Smallest mix value: how deep a quiet band is cut (gain 2*depth at the notch frequency).
+    float depth;
+
+private:
+    float upperThreshold; // envelope above which the notch opens fully
+    float lowerThreshold; // envelope at or below which the notch cuts to depth
+    float rampSlope;      // slope of the mix ramp between the thresholds
+    float envelope;       // running mean of the magnitude of the removed band
+    float envelopeDecay;
+    float envelopeGain; // 1 - envelopeDecay in single precision
+    float detectorLeak; // share of the band-pass signal kept out of the detector
+    float mix;          // current mix coefficient, between depth and 0.5
+
+public:
+    const ProcessRoutine processRoutine;
+};

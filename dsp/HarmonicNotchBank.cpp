@@ -1,0 +1,129 @@
+#include "dsp/HarmonicNotchBank.h"
+
+#include "dsp/AdaptiveNotch.h"
+#include "dsp/StrictFloatingPoint.h"
+
+#include <cstddef>
+
+namespace
+{
+constexpr float constructionFundamental = 50.0f;
+// Deepest cut the gain allows (-74 dB at the notch frequency).
+constexpr float depthFloor = 0.0001f;
+} // namespace
+
+HarmonicNotchBank::HarmonicNotchBank(int32_t channels, int32_t capacity, float sampleRateHz)
+    : harmonicCapacity(capacity), activeHarmonics(4), channelCount(channels), bandwidthGrowth(1.1f),
+      baseBandwidth(7.0f), gainPosition(0.5f),
+      notches(new AdaptiveNotch**[static_cast<size_t>(channels)])
+{
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        notches[c] = new AdaptiveNotch*[static_cast<size_t>(harmonicCapacity)];
+        float bandwidth = baseBandwidth;
+        for (int32_t j = 1; j <= harmonicCapacity; ++j)
+        {
+            const float frequency = static_cast<float>(j) * constructionFundamental;
+            notches[c][j - 1] = new AdaptiveNotch(frequency, sampleRateHz, bandwidth);
+            bandwidth *= bandwidthGrowth;
+        }
+    }
+}
+
+HarmonicNotchBank::~HarmonicNotchBank()
+{
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        for (int32_t j = 0; j < harmonicCapacity; ++j)
+        {
+            delete notches[c][j];
+        }
+        delete[] notches[c];
+    }
+    delete[] notches;
+}
+
+void HarmonicNotchBank::setFundamental(float fundamentalHz)
+{
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        float bandwidth = baseBandwidth;
+        for (int32_t j = 1; j <= harmonicCapacity; ++j)
+        {
+            AdaptiveNotch& notch = *notches[c][j - 1];
+            notch.setFrequency(static_cast<float>(j) * fundamentalHz);
+            notch.setBandwidth(bandwidth);
+            bandwidth *= bandwidthGrowth;
+        }
+    }
+}
+
+void HarmonicNotchBank::setGainPosition(float position)
+{
+    gainPosition = position;
+    applyDepth(depthForPosition());
+}
+
+void HarmonicNotchBank::setHarmonicCount(float selector)
+{
+    if (selector < 0.5f)
+    {
+        activeHarmonics = 4;
+    }
+    else if (selector < 1.5f)
+    {
+        activeHarmonics = 8;
+    }
+    else
+    {
+        activeHarmonics = 16;
+    }
+}
+
+void HarmonicNotchBank::applyBandwidths()
+{
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        float bandwidth = baseBandwidth;
+        for (int32_t j = 0; j < harmonicCapacity; ++j)
+        {
+            notches[c][j]->setBandwidth(bandwidth);
+            bandwidth *= bandwidthGrowth;
+        }
+    }
+    applyDepth(depthForPosition());
+}
+
+void HarmonicNotchBank::process(float** input, float** output, int32_t count)
+{
+    const int32_t active = activeHarmonics < harmonicCapacity ? activeHarmonics : harmonicCapacity;
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        float* const channelOutput = output[c];
+        const float* source = input[c];
+        for (int32_t j = 0; j < active; ++j)
+        {
+            AdaptiveNotch& notch = *notches[c][j];
+            notch.processRoutine(notch, source, channelOutput, count);
+            source = channelOutput;
+        }
+    }
+}
+
+float HarmonicNotchBank::depthForPosition() const
+{
+    const float depth = (1.0f - gainPosition) * 0.5f;
+    // Written so that NaN falls to the floor as well.
+    return depth > depthFloor ? depth : depthFloor;
+}
+
+void HarmonicNotchBank::applyDepth(float depth)
+{
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        for (int32_t j = 0; j < harmonicCapacity; ++j)
+        {
+            notches[c][j]->depth = depth;
+        }
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+class AdaptiveNotch;
+
+// Removes a fundamental and its harmonics from every channel: notch j of each channel sits
+// at (j + 1) times the fundamental, with a bandwidth growing by 1.1 per harmonic from 7 Hz;
+// the active notches of a channel run in series, lowest harmonic first.
+// Every operation runs on the audio thread, except construction and destruction.
+class HarmonicNotchBank
+{
+public:
+    HarmonicNotchBank(int32_t channels, int32_t capacity, float sampleRateHz);
+    virtual ~HarmonicNotchBank();
+
+    HarmonicNotchBank(const HarmonicNotchBank&) = delete;
+    HarmonicNotchBank& operator=(const HarmonicNotchBank&) = delete;
+
+    // Tunes every notch (active or not) to its multiple of `fundamentalHz`.
+    void setFundamental(float fundamentalHz);
+    // Gain position 0..1 -> notch depth (1 - position) / 2, floored at 0.0001.
+    void setGainPosition(float position);
+    // Selector below 0.5 -> 4 harmonics, below 1.5 -> 8, otherwise (also NaN) -> 16.
+    void setHarmonicCount(float selector);
+    // Applies the bandwidth of every harmonic and the depth from the current gain position.
+    void applyBandwidths();
+
+    // Filters `count` samples of every channel from `input` into `output` (may be the same).
+    void process(float** input, float** output, int32_t count);
+
+    int32_t getActiveHarmonics() const { return activeHarmonics; }
+    int32_t getHarmonicCapacity() const { return harmonicCapacity; }
+    int32_t getChannelCount() const { return channelCount; }
+    float getGainPosition() const { return gainPosition; }
+    // Notch for channel `channel` at harmonic number `harmonicIndex` + 1.
+    const AdaptiveNotch& getNotch(int32_t channel, int32_t harmonicIndex) const
+    {
+        return *notches[channel][harmonicIndex];
+    }
+
+private:
+    float depthForPosition() const;
+    void applyDepth(float depth);
+
+    int32_t harmonicCapacity;
+    int32_t activeHarmonics;
+    int32_t channelCount;
+    float bandwidthGrowth;    // factor from one harmonic's bandwidth to the next
+    float baseBandwidth;      // Hz, bandwidth at the fundamental
+    float gainPosition;       // 0..1, as last given
+    AdaptiveNotch*** notches; // [channel][harmonic], each owned
+};

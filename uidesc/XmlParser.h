@@ -1,0 +1,69 @@
+#pragma once
+// Parses UI description documents into the UI model: parameter descriptors, control
+// descriptions, image resources, templates and the current background name.
+// One parser serves every load of an editor: its XML text is "<start>", every document in the
+// order parsed, and "</start>" at destruction, so later documents add to what earlier ones
+// declared (only the control list starts afresh with each parse).
+// Thread: the thread that loads descriptions (the host's main thread).
+
+#include "params/ParameterDescriptor.h"
+#include "uidesc/ControlDescription.h"
+#include "uidesc/ResourceEntry.h"
+#include "uidesc/TemplateEntry.h"
+#include "uidesc/expatpp.h"
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+class XmlParser : public expatpp
+{
+public:
+    static constexpr int kChunkSize = 512;
+
+    XmlParser();
+    ~XmlParser() override;
+
+    // Reads the stream in chunks of 512 bytes, each cut at its first zero byte, until a chunk
+    // is shorter. Raises DescriptionError with expat's message and line on malformed XML;
+    // after that every later parse fails too.
+    void parse(std::istream& stream);
+
+    int32_t countControls() const;
+    int32_t countResources() const;
+    int32_t countParameters() const;
+    void copyControls(ControlDescription* destination, int32_t n) const;
+    void copyParameters(ParameterDescriptor* destination, int32_t n) const;
+    void resourceIds(int32_t* destination, int32_t n) const;
+    // The number of the resource named by the current background name, -1 when none is.
+    int32_t backgroundResourceId() const;
+    std::vector<TemplateEntry> copyTemplates() const;
+
+protected:
+    void onElementStart(const XML_Char* name, const XML_Char** attributes) override;
+    void onElementEnd(const XML_Char* name) override;
+
+private:
+    void applyEncoding(const XML_Char** attributes);
+    void declareParameter(const XML_Char** attributes);
+    void declareResource(const std::string& element, const XML_Char** attributes);
+    void declareTemplate(const XML_Char** attributes);
+    void declareControl(const std::string& element, const XML_Char** attributes);
+
+    void enterParameter(const ParameterDescriptor& declaration);
+    void orderParameters();
+    void bindControl(ControlDescription& control, const char* parameterName);
+    int32_t resourceNumberOf(const char* resourceName) const;
+    int32_t groupIndexOf(const char* group) const;
+
+    std::string backgroundName;
+    std::vector<std::string> elementStack;
+    std::vector<ControlDescription> controls;
+    std::vector<ParameterDescriptor> parameters;
+    std::vector<ResourceEntry> resources;
+    std::vector<TemplateEntry> templates;
+    ParameterDescriptor parameterTemplate = defaultDescriptor;
+    int32_t currentContainer = -1;
+    int32_t containerCount = 0;
+};

@@ -1,0 +1,171 @@
+#include "shell/APTarvelloPlugIn.h"
+
+#include "dsp/APTarvelloAlgo.h"
+#include "params/APTarvelloOpcodes.h"
+#include "platform/vst2/HostText.h"
+
+#include <charconv>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+enum Parameter : int32_t
+{
+    kGain = 0,
+    kFrequency = 1,
+    kHarmonics = 2,
+};
+
+// A stored value rounded to the nearest selector position, the way the notch bank reads it:
+// at most 0 selects 4 harmonics, 1 selects 8, 2 or more 16.
+int32_t harmonicsSelector(float value)
+{
+    const float rounded = value + 0.5f;
+    if (!(rounded < 2.0f))
+        return 2;
+    if (rounded < 1.0f)
+        return 0;
+    return static_cast<int32_t>(rounded);
+}
+
+void writeFixed2(float value, char* text)
+{
+    char digits[64];
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
+    const auto length = result.ec == std::errc() ? result.ptr - digits : 0;
+    digits[length] = '\0';
+    vst2::copyHostText(text, digits, vst2::kMaxParamTextLen);
+}
+} // namespace
+
+APTarvelloPlugIn::APTarvelloPlugIn(vst2::HostCallback callback)
+    : CPluginBasis(callback, kChannels, kChannels, kUniqueId, kParameters, kParameters,
+                   kPrograms)
+{
+}
+
+APTarvelloPlugIn::~APTarvelloPlugIn()
+{
+    delete parameterStore;
+    parameterStore = nullptr;
+    delete algorithm;
+    algorithm = nullptr;
+}
+
+void APTarvelloPlugIn::createEditor()
+{
+    if (!parameterStore)
+        parameterStore = new APTarvelloOpcodes();
+    // The product editor is created here with this instance, the parameter store and the
+    // description resource 2001 ("ui.bin"); its loadDescriptions installs the three
+    // parameter descriptors into the store before the programs are built from them.
+    initPrograms();
+}
+
+bool APTarvelloPlugIn::getEffectName(char* name)
+{
+    vst2::copyHostText(name, "Tarvello", vst2::kMaxEffectNameLen);
+    return true;
+}
+
+bool APTarvelloPlugIn::getVendorString(char* text)
+{
+    vst2::copyHostText(text, "Norvane International", vst2::kMaxVendorStrLen);
+    return true;
+}
+
+void APTarvelloPlugIn::getParameterDisplay(int32_t index, char* text)
+{
+    const float value = parameterStore ? parameterStore->getValue(index) : 0.0f;
+    if (index == kHarmonics)
+    {
+        static constexpr const char* kCounts[] = {"4", "8", "16"};
+        vst2::copyHostText(text, kCounts[harmonicsSelector(value)], vst2::kMaxParamTextLen);
+        return;
+    }
+    writeFixed2(value, text);
+}
+
+bool APTarvelloPlugIn::string2parameter(int32_t index, char* text)
+{
+    float number = 0.0f;
+    if (!text || !readEnteredNumber(text, number))
+        return true;
+    if (index == kHarmonics)
+    {
+        // The user may type the harmonic count itself.
+        const float rounded = number + 0.5f;
+        if (rounded >= 4.0f && rounded < 5.0f)
+            number = 0.0f;
+        else if (rounded >= 8.0f && rounded < 9.0f)
+            number = 1.0f;
+        else if (rounded >= 16.0f && rounded < 17.0f)
+            number = 2.0f;
+    }
+    storeEnteredNumber(index, number);
+    return true;
+}
+
+void APTarvelloPlugIn::suspend()
+{
+    if (algorithm)
+        algorithm->suspend();
+}
+
+void APTarvelloPlugIn::resume()
+{
+    if (configurationChanged())
+        rebuildAlgorithm();
+    if (algorithm)
+        algorithm->resume();
+}
+
+void APTarvelloPlugIn::processAudio(float** inputs, float** outputs, int32_t frames,
+                                    int32_t accumulate)
+{
+    applyChangedParameters();
+    algorithm->process(inputs, outputs, frames, accumulate);
+}
+
+void APTarvelloPlugIn::rebuildAlgorithm()
+{
+    // A block that found the algorithm ready finishes before the algorithm goes; a block
+    // that starts now finds it not ready and is skipped.
+    algorithmReady.store(false);
+    while (blockInProgress.load())
+        std::this_thread::yield();
+    delete algorithm;
+    algorithm = nullptr;
+
+    createAlgorithm(inputChannels, static_cast<int32_t>(sampleRate), outputChannels);
+    if (algorithm)
+    {
+        setInitialDelay(algorithm->latency());
+        applyChangedParameters();
+        algorithmReady.store(true);
+    }
+    // The new algorithm starts from its own defaults: every tracked parameter goes to it
+    // again with the next block.
+    if (parameterStore)
+        parameterStore->resetChangeMarks();
+}
+
+void APTarvelloPlugIn::createAlgorithm(int32_t inputs, int32_t rate, int32_t outputs)
+{
+    algorithm = new APTarvelloAlgo(inputs, rate, outputs, blockSize);
+}
+
+void APTarvelloPlugIn::applyChangedParameters()
+{
+    if (!parameterStore || !algorithm || parameterStore->currentLoadDepth() > 0 ||
+        parameterStore->changedParameters() < 1)
+        return;
+    if (parameterStore->isChanged(kGain))
+        algorithm->setGain(parameterStore->takeNormalised(kGain));
+    if (parameterStore->isChanged(kFrequency))
+        algorithm->setFrequency(parameterStore->takeValue(kFrequency));
+    if (parameterStore->isChanged(kHarmonics))
+        algorithm->setHarmonics(parameterStore->takeValue(kHarmonics));
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The product's plug-in: a CPluginBasis with the hum-removal algorithm and three parameters
+// (0 gain in dB, 1 fundamental frequency in Hz, 2 harmonics selector for 4, 8 or 16).
+// Threads as in CPluginBasis: processAudio and applyChangedParameters on the audio thread,
+// everything else on the host's main thread.
+
+#include "shell/CPluginBasis.h"
+
+class APTarvelloAlgo;
+
+class APTarvelloPlugIn : public CPluginBasis
+{
+public:
+    static constexpr int32_t kUniqueId = vst2::fourCharCode('K', 'V', 'X', '2');
+    static constexpr int32_t kChannels = 2;
+    static constexpr int32_t kParameters = 3;
+    static constexpr int32_t kPrograms = 10;
+
+    explicit APTarvelloPlugIn(vst2::HostCallback callback);
+    ~APTarvelloPlugIn() override;
+
+    // Thread: main.
+    void suspend() override;
+    void resume() override;
+    // Thread: audio.
+    void processAudio(float** inputs, float** outputs, int32_t frames,
+                      int32_t accumulate) override;
+    // Thread: main, or audio for an oversized block.
+    void rebuildAlgorithm() override;
+    // Thread: the library entry's.
+    void createEditor() override;
+    // Thread: main.
+    void getParameterDisplay(int32_t index, char* text) override;
+    bool string2parameter(int32_t index, char* text) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+
+    // Thread: as rebuildAlgorithm.
+    virtual void createAlgorithm(int32_t inputs, int32_t sampleRate, int32_t outputs);
+    // Hands every parameter marked changed to the algorithm, in the order 0, 1, 2.
+    // Thread: audio, or the rebuilding thread while no block runs.
+    virtual void applyChangedParameters();
+
+protected:
+    APTarvelloAlgo* algorithm = nullptr;
+};

@@ -1,0 +1,119 @@
+#pragma once
+// Reusable plug-in base: parameter routing between host, parameter store, editor and
+// algorithm; programs and state chunks; the audio entry with its algorithm rebuilds; speaker
+// arrangements. The product derives from it and adds its algorithm and its editor.
+//
+// Threads: processReplacing runs on the host's audio thread, setParameter on the audio or
+// the main thread, everything else on the host's main thread. Nothing here locks; the
+// algorithm handshake is two sequentially consistent flags (algorithmReady, blockInProgress).
+
+#include "platform/vst2/AudioEffectX.h"
+#include "platform/vst2/VstKeyCode.h"
+
+#include <atomic>
+#include <cstdint>
+
+class COpcodesBasis;
+
+class CPluginBasis : public AudioEffectX
+{
+public:
+    static constexpr int32_t kProgramNameSize = 64;
+    // Host wheel messages arrive as vendor-specific calls with these two codes.
+    static constexpr int32_t kWheelIndex = vst2::fourCharCode('s', 't', 'C', 'A');
+    static constexpr intptr_t kWheelValue = vst2::fourCharCode('W', 'h', 'e', 'e');
+
+    CPluginBasis(vst2::HostCallback callback, int32_t inputs, int32_t outputs,
+                 int32_t uniqueId, int32_t vstParameters, int32_t storedParameters,
+                 int32_t programs);
+    ~CPluginBasis() override;
+
+    // Thread: main.
+    void setSampleRate(float rate) override;
+    void setBlockSize(int32_t size) override;
+    // Thread: audio.
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+
+    // Thread: audio or main.
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    // Thread: main.
+    void setParameterAutomated(int32_t index, float value) override;
+    void getParameterName(int32_t index, char* text) override;
+    void getParameterLabel(int32_t index, char* label) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    bool string2parameter(int32_t index, char* text) override;
+
+    // Thread: main.
+    void setProgram(int32_t program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    int32_t getChunk(void** data, bool programOnly) override;
+    int32_t setChunk(void* data, int32_t size, bool programOnly) override;
+    bool setSpeakerArrangement(vst2::SpeakerArrangement* in,
+                               vst2::SpeakerArrangement* out) override;
+    bool getVendorString(char* text) override;
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    int32_t getPlugCategory() override { return 1; } // effect
+
+    // Thread: audio (from processReplacing, while the algorithm is ready).
+    virtual void processAudio(float** /*inputs*/, float** /*outputs*/, int32_t /*frames*/,
+                              int32_t /*accumulate*/)
+    {
+    }
+    // Thread: main.
+    virtual void copyProgramName(char* text, int32_t program);
+    // The editor forwards key-down events here; answers whether the key was used.
+    virtual bool onEditorKey(const VstKeyCode& /*key*/) { return false; }
+    // Called by the library entry right after construction. Thread: the entry's.
+    virtual bool initialise();
+    // Builds the programs from the parameters' current values. Thread: main.
+    virtual void initPrograms();
+    // Thread: main, or audio for a block longer than the block size.
+    virtual void rebuildAlgorithm() = 0;
+    // Creates the parameter store, the editor and the programs. Thread: the entry's.
+    virtual void createEditor() = 0;
+    // Thread: main.
+    virtual void storeProgram(int32_t program);
+    virtual void loadProgram(int32_t program);
+    virtual void loadFactoryBank();
+    virtual int32_t currentInputChannels();
+    virtual int32_t currentOutputChannels();
+    virtual bool configurationChanged();
+    virtual void swapWord(void* bytes);
+    virtual void swapWords(void* bytes, int32_t byteCount);
+
+    // The parameter store, for the editor; null until createEditor. Thread: any.
+    COpcodesBasis* getParameterStore() const { return parameterStore; }
+
+protected:
+    // A number typed by the user, ',' accepted as decimal point (the text is changed in
+    // place). False when the text does not start with a number or reads as NaN.
+    static bool readEnteredNumber(char* text, float& number);
+    // Limits number to the parameter's range and stores it in its own units.
+    void storeEnteredNumber(int32_t index, float number);
+    uint8_t* programBytes(int32_t program) const;
+    uint8_t* programField(int32_t program, int32_t field) const;
+
+    int32_t vstParameterCount;
+    int32_t storedParameterCount;
+    int32_t programCount;
+    int32_t programNameIndex;
+    int32_t programNameSize = kProgramNameSize;
+    int32_t programSize = 0;
+    uint8_t* programMemory = nullptr;
+    uint8_t** programTable = nullptr; // programCount rows of (programNameIndex + 1) fields
+    COpcodesBasis* parameterStore = nullptr;
+    int32_t builtBlockSize = 0;
+    int32_t inputChannels;
+    int32_t outputChannels;
+    float builtSampleRate = 0.0f;
+    bool arrangementChanged = false;
+    std::atomic<bool> algorithmReady{false};
+    std::atomic<bool> blockInProgress{false};
+    bool forwardWheel = true;
+    vst2::SpeakerArrangement* inputArrangement;
+    vst2::SpeakerArrangement* outputArrangement;
+    // Factory bank as hexadecimal text, two digits per byte; empty: none.
+    const char* factoryBank = "";
+};

@@ -1,6 +1,7 @@
 // The product's UI description, resources/ui.xml, as the editor loads it, held to what the
 // product editor, the parameter store, the shell and the committed artwork rely on.
 
+#include "params/APTarvelloOpcodes.h"
 #include "tools/artwork/KnobLaw.h"
 #include "tools/artwork/Layout.h"
 #include "uidesc/XmlParser.h"
@@ -75,28 +76,20 @@ const ControlDescription* controlNamed(const char* name)
     return nullptr;
 }
 
-// The parameter store's mapping, step quantisation included: s in single precision, the
-// rounding in double, the result in single again.
-struct StoreMapping
+// The product's store with the document's descriptors installed, as the editor's first load
+// leaves it.
+const APTarvelloOpcodes& store()
 {
-    float min;
-    float step;
-    float inverseRange;
-    float stepCount;
-
-    explicit StoreMapping(const ParameterDescriptor& d)
-        : min(d.min), step(d.step), inverseRange(1.0f / (d.max - d.min)),
-          stepCount((d.max - d.min) / d.step)
+    static APTarvelloOpcodes installed;
+    static const bool once = [&]
     {
-    }
-    float normalise(float v) const { return (v - min) * inverseRange; }
-    float denormalise(float x) const
-    {
-        const float s = stepCount * x;
-        const double k = std::floor(static_cast<double>(s) + 0.5);
-        return static_cast<float>(k) * step + min;
-    }
-};
+        installed.setDescriptors(model().parameters.data(),
+                                 static_cast<int32_t>(model().parameters.size()), false);
+        return true;
+    }();
+    (void)once;
+    return installed;
+}
 
 struct PngSize
 {
@@ -176,7 +169,7 @@ TEST(ProductDescription, DeclaresTheThreeHostParametersInTheirSlots)
 
 TEST(ProductDescription, FrequencyStepLandsThePresetsExactly)
 {
-    const StoreMapping frequency(model().parameters.at(1));
+    const APTarvelloOpcodes& params = store();
     // The values the preset buttons send, and the presets' own normalised positions.
     const struct
     {
@@ -185,20 +178,23 @@ TEST(ProductDescription, FrequencyStepLandsThePresetsExactly)
     } cases[] = {
         {0.333333f, 50.0f},
         {0.666666f, 60.0f},
-        {frequency.normalise(50.0f), 50.0f},
-        {frequency.normalise(60.0f), 60.0f},
-        {frequency.normalise(40.0f), 40.0f},
-        {frequency.normalise(70.0f), 70.0f},
+        {params.normalise(1, 50.0f), 50.0f},
+        {params.normalise(1, 60.0f), 60.0f},
+        {params.normalise(1, 40.0f), 40.0f},
+        {params.normalise(1, 70.0f), 70.0f},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.normalised);
-        EXPECT_EQ(frequency.denormalise(c.normalised), c.hz);
+        EXPECT_EQ(params.denormalise(1, c.normalised), c.hz);
     }
-    // The harmonics selector lands on whole settings from the positions the host keeps.
-    const StoreMapping harmonics(model().parameters.at(2));
+    // Every parameter comes back from its normalised default as declared, which is what the
+    // programs hold; the harmonics selector lands on whole settings.
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(params.denormalise(i, params.normalisedDefault(i)),
+                  model().parameters.at(i).defaultValue);
     for (float setting : {0.0f, 1.0f, 2.0f})
-        EXPECT_EQ(harmonics.denormalise(harmonics.normalise(setting)), setting);
+        EXPECT_EQ(params.denormalise(2, params.normalise(2, setting)), setting);
 }
 
 TEST(ProductDescription, GainFigureIsHonestAtBothEnds)

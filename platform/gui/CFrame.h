@@ -69,6 +69,8 @@ public:
     // Marks a frame-space rectangle for redrawing at the next idle.
     void invalidRect(const CRect& rect);
     CPoint getCurrentMouseLocation() const { return mouseLocation; }
+    // The screen (root window) position of a frame point; false without a window.
+    bool toScreen(const CPoint& where, int32_t& screenX, int32_t& screenY) const;
     CButtonState getCurrentMouseButtons() const { return mouseButtons; }
 
     // The frame owns the observer from now on and deletes the previous one.
@@ -83,13 +85,13 @@ public:
     void handleMouseUp(CPoint where, CButtonState buttons);
     void handleMouseMoved(CPoint where, CButtonState buttons);
     void handleMouseLeft();
-    void handleWheel(CPoint where, float distance, CButtonState buttons);
+    bool handleWheel(CPoint where, float distance, CButtonState buttons);
     void handleFocusLost();
 
 private:
     void cancelDrag();
     void setMouseOverView(CView* view, CPoint where, CButtonState buttons);
-    CView* mouseTarget() const;
+    void endDrag(CPoint where, CButtonState buttons);
 
     VSTGUIEditorInterface* editor;
     void* parentWindow;
@@ -100,7 +102,10 @@ private:
     CView* mouseOverView = nullptr;
     CPoint mouseLocation;
     CButtonState mouseButtons = 0;
+    // A button press is being tracked (implicit grab); dragInModal: it went to the modal view.
     bool dragging = false;
+    bool dragInModal = false;
+    bool changingFocus = false;
 };
 
 } // namespace VSTGUI

@@ -1,0 +1,190 @@
+#include "platform/gui/CBitmap.h"
+
+#include "platform/gui/CDrawContext.h"
+#include "platform/win/ResourceTable.h"
+
+#include <cairo.h>
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+namespace VSTGUI
+{
+namespace
+{
+
+// The native-endian 32-bit pixel cairo stores: alpha in the top byte.
+uint32_t packPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
+{
+    return (uint32_t{alpha} << 24) | (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
+}
+
+uint8_t premultiply(uint8_t channel, uint8_t alpha)
+{
+    return static_cast<uint8_t>((channel * alpha + 127) / 255);
+}
+
+uint8_t unpremultiply(uint32_t channel, uint32_t alpha)
+{
+    return alpha == 0 ? 0 : static_cast<uint8_t>((channel * 255 + alpha / 2) / alpha);
+}
+
+} // namespace
+
+CBitmap::CBitmap(int32_t id, bool useAlpha) : resourceId(id), alpha(useAlpha)
+{
+    const win::ResourceBytes resource = win::findResource("PNG", id);
+    if (resource)
+        decode(resource.bytes, resource.size);
+}
+
+CBitmap::CBitmap(const uint8_t* pngBytes, size_t byteCount, bool useAlpha) : alpha(useAlpha)
+{
+    if (pngBytes != nullptr && byteCount > 0)
+        decode(pngBytes, byteCount);
+}
+
+CBitmap::CBitmap(int32_t pixelWidth, int32_t pixelHeight) : alpha(true)
+{
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return;
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    width = pixelWidth;
+    height = pixelHeight;
+}
+
+CBitmap::~CBitmap()
+{
+    if (keyed != nullptr)
+        cairo_surface_destroy(keyed);
+    if (surface != nullptr)
+        cairo_surface_destroy(surface);
+}
+
+void CBitmap::decode(const uint8_t* pngBytes, size_t byteCount)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, pngBytes, byteCount) == 0)
+        return;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0)
+    {
+        png_image_free(&image);
+        return;
+    }
+    const int32_t w = static_cast<int32_t>(image.width);
+    const int32_t h = static_cast<int32_t>(image.height);
+    cairo_surface_t* picture =
+        cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(picture);
+        return;
+    }
+    cairo_surface_flush(picture);
+    unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int32_t y = 0; y < h; ++y)
+    {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        const uint8_t* source = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        for (int32_t x = 0; x < w; ++x, source += 4)
+        {
+            const uint8_t a = alpha ? source[3] : 255;
+            row[x] = packPixel(premultiply(source[0], a), premultiply(source[1], a),
+                               premultiply(source[2], a), a);
+        }
+    }
+    cairo_surface_mark_dirty(picture);
+    surface = picture;
+    width = w;
+    height = h;
+}
+
+CColor CBitmap::getPixel(int32_t x, int32_t y) const
+{
+    if (surface == nullptr || x < 0 || y < 0 || x >= width || y >= height)
+        return {0, 0, 0, 0};
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const uint32_t pixel =
+        reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride)[x];
+    const uint32_t a = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24
+                           ? 255
+                           : pixel >> 24;
+    return {unpremultiply((pixel >> 16) & 0xff, a), unpremultiply((pixel >> 8) & 0xff, a),
+            unpremultiply(pixel & 0xff, a), static_cast<uint8_t>(a)};
+}
+
+void CBitmap::setTransparentColor(const CColor& color)
+{
+    transparentColor = color;
+    if (keyed != nullptr)
+    {
+        cairo_surface_destroy(keyed);
+        keyed = nullptr;
+    }
+}
+
+cairo_surface_t* CBitmap::keyedSurface()
+{
+    if (keyed != nullptr || surface == nullptr)
+        return keyed;
+    keyed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_flush(keyed);
+    unsigned char* data = cairo_image_surface_get_data(keyed);
+    const int stride = cairo_image_surface_get_stride(keyed);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const CColor c = getPixel(x, y);
+            const bool key = c.red == transparentColor.red && c.green == transparentColor.green &&
+                             c.blue == transparentColor.blue;
+            const uint8_t a = key ? 0 : c.alpha;
+            row[x] = packPixel(premultiply(c.red, a), premultiply(c.green, a),
+                               premultiply(c.blue, a), a);
+        }
+    }
+    cairo_surface_mark_dirty(keyed);
+    return keyed;
+}
+
+void CBitmap::paint(CDrawContext* context, cairo_surface_t* source, const CRect& dest,
+                    const CPoint& offset, double opacity)
+{
+    if (context == nullptr || source == nullptr)
+        return;
+    cairo_t* cairo = context->getCairo();
+    const CRect target = context->toFrame(dest);
+    cairo_save(cairo);
+    cairo_rectangle(cairo, target.left, target.top, target.width(), target.height());
+    cairo_clip(cairo);
+    cairo_set_source_surface(cairo, source, target.left - offset.x, target.top - offset.y);
+    cairo_paint_with_alpha(cairo, opacity * context->getGlobalAlpha());
+    cairo_restore(cairo);
+}
+
+void CBitmap::draw(CDrawContext* context, const CRect& dest, const CPoint& offset)
+{
+    paint(context, surface, dest, offset, 1.0);
+}
+
+void CBitmap::drawTransparent(CDrawContext* context, const CRect& dest, const CPoint& offset)
+{
+    paint(context, keyedSurface(), dest, offset, 1.0);
+}
+
+void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& dest, const CPoint& offset,
+                             uint8_t opacity)
+{
+    paint(context, surface, dest, offset, opacity / 255.0);
+}
+
+} // namespace VSTGUI

@@ -1,0 +1,40 @@
+#pragma once
+// Reads a mono or stereo audio file of any kind libsndfile knows, block by block, as
+// interleaved 32-bit floats. Rejects files the tools cannot use with a message that names
+// the file and the problem.
+
+#include <cstdint>
+#include <string>
+
+typedef struct sf_private_tag SNDFILE;
+
+class AudioReader
+{
+public:
+    explicit AudioReader(const std::string& path); // throws RunError
+    ~AudioReader();
+    AudioReader(const AudioReader&) = delete;
+    AudioReader& operator=(const AudioReader&) = delete;
+
+    const std::string& path() const { return path_; }
+    int channels() const { return channels_; }
+    int sampleRate() const { return sampleRate_; }
+    int64_t frames() const { return frames_; }
+    int format() const { return format_; }
+
+    // Reads up to maxFrames frames into `interleaved` (channels() floats per frame); returns
+    // the number read, 0 at the end. Throws RunError on a read error or a sample that is not
+    // a finite number, so damaged audio never reaches a plug-in or an analysis.
+    int64_t read(float* interleaved, int64_t maxFrames);
+
+    void seek(int64_t frame); // throws RunError when the file cannot seek
+
+private:
+    std::string path_;
+    SNDFILE* file_ = nullptr;
+    int channels_ = 0;
+    int sampleRate_ = 0;
+    int64_t frames_ = 0;
+    int format_ = 0;
+    int64_t position_ = 0;
+};

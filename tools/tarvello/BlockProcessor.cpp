@@ -1,0 +1,117 @@
+#include "tools/tarvello/BlockProcessor.h"
+
+#include "tools/tarvello/AudioReader.h"
+#include "tools/tarvello/AudioWriter.h"
+#include "tools/tarvello/CliError.h"
+#include "tools/tarvello/PluginSession.h"
+#include "tools/tarvello/Progress.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// Planar buffers for the effect's inputs and outputs plus the interleaved file block.
+class BlockBuffers
+{
+public:
+    BlockBuffers(int channels, int inputs, int outputs, int32_t blockSize)
+        : blockSize_(blockSize), interleaved_(static_cast<std::size_t>(blockSize) * channels)
+    {
+        const auto planes =
+            [&](int count, std::vector<std::vector<float>>& store, std::vector<float*>& pointers)
+        {
+            store.assign(static_cast<std::size_t>(count), std::vector<float>(blockSize));
+            for (auto& plane : store)
+                pointers.push_back(plane.data());
+        };
+        planes(std::max(inputs, channels), inputStore_, inputs_);
+        planes(std::max(outputs, channels), outputStore_, outputs_);
+    }
+
+    float* interleaved() { return interleaved_.data(); }
+    float** inputs() { return inputs_.data(); }
+    float** outputs() { return outputs_.data(); }
+
+    // File block -> effect inputs; a mono file feeds every input when the effect
+    // processes more channels than the file has.
+    void spread(int channels, int inputs, int64_t frames, bool duplicateMono)
+    {
+        for (int c = 0; c < static_cast<int>(inputs_.size()); ++c)
+        {
+            float* plane = inputs_[c];
+            const int source = (c < channels) ? c : (duplicateMono && c < inputs ? 0 : -1);
+            for (int64_t i = 0; i < frames; ++i)
+                plane[i] = source < 0 ? 0.0f : interleaved_[i * channels + source];
+            std::fill(plane + frames, plane + blockSize_, 0.0f);
+        }
+    }
+
+    // Effect outputs from `offset` on -> file block.
+    void gather(int channels, int64_t offset, int64_t frames)
+    {
+        for (int c = 0; c < channels; ++c)
+            for (int64_t i = 0; i < frames; ++i)
+                interleaved_[i * channels + c] = outputs_[c][offset + i];
+    }
+
+private:
+    int32_t blockSize_;
+    std::vector<float> interleaved_;
+    std::vector<std::vector<float>> inputStore_;
+    std::vector<std::vector<float>> outputStore_;
+    std::vector<float*> inputs_;
+    std::vector<float*> outputs_;
+};
+} // namespace
+
+int64_t BlockProcessor::run(AudioReader& reader, AudioWriter& writer, PluginSession& session,
+                            int32_t blockSize, Progress& progress)
+{
+    const int channels = reader.channels();
+    const int inputs = session.effect().numInputs;
+    const int outputs = session.effect().numOutputs;
+    if (outputs < channels)
+        throw RunError(session.path() + " has " + std::to_string(outputs) +
+                       " output(s); a file with " + std::to_string(channels) +
+                       " channels needs as many");
+    const bool exactChannels =
+        session.start(static_cast<float>(reader.sampleRate()), blockSize, channels);
+    const bool duplicateMono = channels == 1 && !exactChannels;
+
+    BlockBuffers buffers(channels, inputs, outputs, blockSize);
+    // A DAW compensates the delay the effect reports: drop that many frames from the start
+    // and feed as many silent frames after the end.
+    int64_t delayToDrop = std::max(session.effect().initialDelay, 0);
+    int64_t silenceToFeed = delayToDrop;
+    const int64_t total = reader.frames();
+    int64_t written = 0;
+    bool inputEnded = false;
+    while (!inputEnded || silenceToFeed > 0)
+    {
+        int64_t frames = inputEnded ? 0 : reader.read(buffers.interleaved(), blockSize);
+        if (frames == 0)
+        {
+            inputEnded = true;
+            frames = std::min<int64_t>(silenceToFeed, blockSize);
+            silenceToFeed -= frames;
+            std::fill(buffers.interleaved(), buffers.interleaved() + frames * channels, 0.0f);
+            if (frames == 0)
+                break;
+        }
+        buffers.spread(channels, inputs, frames, duplicateMono);
+        session.process(buffers.inputs(), buffers.outputs(), static_cast<int32_t>(frames));
+        const int64_t skipped = std::min(delayToDrop, frames);
+        delayToDrop -= skipped;
+        buffers.gather(channels, skipped, frames - skipped);
+        writer.write(buffers.interleaved(), frames - skipped);
+        written += frames - skipped;
+        progress.update(written);
+    }
+    session.stop();
+    progress.finish();
+    if (written != total && total > 0)
+        throw RunError(reader.path() + ": read " + std::to_string(written) + " of " +
+                       std::to_string(total) + " frames; the file is truncated");
+    return written;
+}

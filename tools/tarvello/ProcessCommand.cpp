@@ -1,0 +1,84 @@
+#include "tools/tarvello/AudioFormat.h"
+#include "tools/tarvello/AudioReader.h"
+#include "tools/tarvello/AudioWriter.h"
+#include "tools/tarvello/BlockProcessor.h"
+#include "tools/tarvello/CliError.h"
+#include "tools/tarvello/CommandLine.h"
+#include "tools/tarvello/Commands.h"
+#include "tools/tarvello/HumDetector.h"
+#include "tools/tarvello/PluginSession.h"
+#include "tools/tarvello/PowerSpectrum.h"
+#include "tools/tarvello/Progress.h"
+#include "tools/tarvello/TarvelloSettings.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace
+{
+int32_t blockSizeFrom(const CommandLine& line)
+{
+    const auto text = line.value("block");
+    if (!text)
+        return BlockProcessor::defaultBlockSize;
+    const double frames = parseNumber("block", *text);
+    if (frames != static_cast<double>(static_cast<int32_t>(frames)) || frames < 1 ||
+        frames > BlockProcessor::maxBlockSize)
+        throw UsageError("--block " + *text + " must be a whole number of frames from 1 to " +
+                         std::to_string(BlockProcessor::maxBlockSize));
+    return static_cast<int32_t>(frames);
+}
+} // namespace
+
+int runProcess(const Arguments& args)
+{
+    std::vector<OptionSpec> options = TarvelloSettings::options(true);
+    options.push_back({"block", 0, "FRAMES",
+                       "frames per block handed to the plug-in (default " +
+                           std::to_string(BlockProcessor::defaultBlockSize) + ")"});
+    options.push_back({"plugin", 0, "PATH", "use this VST 2 plug-in instead of Tarvello.so"});
+    options.push_back({"quiet", 'q', "", "no progress display"});
+    CommandLine line("process IN OUT [options]",
+                     "Runs the plug-in over IN and writes OUT, every sample of it, in IN's format\n"
+                     "or the one OUT's extension names (.wav, .flac, .ogg, .aiff, ...).\n"
+                     "Mono and stereo files; any sample rate.",
+                     options, 2, 2);
+    line.parse(args);
+    if (line.helpRequested())
+    {
+        std::cout << line.helpText();
+        return ExitStatus::success;
+    }
+    TarvelloSettings settings = TarvelloSettings::fromCommandLine(line);
+    const int32_t blockSize = blockSizeFrom(line);
+    const bool quiet = line.has("quiet");
+    const Progress::Style style = Progress::styleFor(quiet);
+    const std::string& inputPath = line.positional()[0];
+    const std::string& outputPath = line.positional()[1];
+
+    AudioReader reader(inputPath);
+    const int format =
+        outputFormatFor(outputPath, reader.format(), reader.channels(), reader.sampleRate());
+    PluginSession session(pluginPathFrom(line));
+    settings.requirePlugin(session);
+    if (settings.needsDetection())
+    {
+        const HumEstimate estimate = HumDetector::detect(PowerSpectrum::measure(reader, style));
+        if (!estimate.found)
+            throw RunError("no mains hum found in " + inputPath +
+                           " between 45 and 65 Hz; give --frequency, --harmonics and --gain");
+        settings.resolveAuto(estimate);
+        if (!quiet)
+            std::fprintf(stderr, "hum found at %.2f Hz\n", estimate.fundamental);
+        reader.seek(0);
+    }
+    settings.apply(session);
+
+    AudioWriter writer(outputPath, format, reader.channels(), reader.sampleRate());
+    Progress progress("processing", reader.frames(), style);
+    BlockProcessor::run(reader, writer, session, blockSize, progress);
+    writer.commit();
+    if (!quiet)
+        std::fprintf(stderr, "wrote %s\n", outputPath.c_str());
+    return ExitStatus::success;
+}

@@ -1,0 +1,71 @@
+// tarvello: a command-line VST 2 host that cleans mains hum out of recordings with
+// Tarvello.so (or runs any other VST 2 effect over a file).
+
+#include "tools/tarvello/CliError.h"
+#include "tools/tarvello/Commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace
+{
+const char* const overview =
+    "usage: tarvello COMMAND [options]\n"
+    "\n"
+    "Removes mains hum from recordings with the Tarvello plug-in, loaded as a DAW loads it.\n"
+    "\n"
+    "commands:\n"
+    "  process IN OUT      clean a file (--frequency HZ|auto, --harmonics, --gain, --preset)\n"
+    "  detect IN           find the hum fundamental and its harmonics\n"
+    "  report IN OUT -o P  before/after spectrum picture and table\n"
+    "  info                what a host's scanner sees of the plug-in\n"
+    "  preset export|import FILE.fxp|FILE.fxb\n"
+    "                      standard VST 2 preset files\n"
+    "\n"
+    "'tarvello COMMAND --help' describes each command. Exit status: 0 done, 1 failed,\n"
+    "2 wrong command line.\n";
+
+struct Command
+{
+    const char* name;
+    int (*run)(const Arguments&);
+};
+
+const Command commands[] = {
+    {"process", runProcess}, {"detect", runDetect}, {"report", runReport},
+    {"info", runInfo},       {"preset", runPreset},
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fputs(overview, stderr);
+        return ExitStatus::usage;
+    }
+    const char* name = argv[1];
+    if (!std::strcmp(name, "--help") || !std::strcmp(name, "-h") || !std::strcmp(name, "help"))
+    {
+        std::fputs(overview, stdout);
+        return ExitStatus::success;
+    }
+    try
+    {
+        for (const Command& command : commands)
+            if (!std::strcmp(name, command.name))
+                return command.run(Arguments(argv + 2, argv + argc));
+        throw UsageError(std::string("unknown command '") + name + "'; see 'tarvello --help'");
+    }
+    catch (const CliError& error)
+    {
+        std::fprintf(stderr, "tarvello: %s\n", error.what());
+        return error.exitStatus();
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "tarvello: unexpected failure: %s\n", error.what());
+        return ExitStatus::failure;
+    }
+}

@@ -1,5 +1,6 @@
 #include "platform/gui/CAnimKnob.h"
 
+#include "platform/gui/BitmapDrawing.h"
 #include "platform/gui/CBitmap.h"
 
 #include <algorithm>
@@ -71,10 +72,7 @@ void CAnimKnob::draw(CDrawContext* context)
     if (strip != nullptr)
     {
         const CPoint source(offset.x, offset.y + getFrameIndex() * heightOfOneImage);
-        if (getTransparency())
-            strip->drawTransparent(context, size, source);
-        else
-            strip->draw(context, size, source);
+        drawBitmap(*strip, context, size, source, getTransparency());
     }
     setDirty(false);
 }

@@ -1,5 +1,6 @@
 #include "platform/gui/CKickButton.h"
 
+#include "platform/gui/BitmapDrawing.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CControlListener.h"
 
@@ -38,10 +39,7 @@ void CKickButton::draw(CDrawContext* context)
     if (CBitmap* picture = getBackground())
     {
         const CPoint source(offset.x, offset.y + (value == vmax ? heightOfOneImage : 0));
-        if (getTransparency())
-            picture->drawTransparent(context, size, source);
-        else
-            picture->draw(context, size, source);
+        drawBitmap(*picture, context, size, source, getTransparency());
     }
     setDirty(false);
 }

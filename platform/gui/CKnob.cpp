@@ -1,5 +1,6 @@
 #include "platform/gui/CKnob.h"
 
+#include "platform/gui/BitmapDrawing.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CControlListener.h"
 #include "platform/gui/CDrawContext.h"
@@ -164,10 +165,7 @@ void CKnob::drawBackground(CDrawContext* context)
     CBitmap* picture = getBackground();
     if (picture == nullptr)
         return;
-    if (getTransparency())
-        picture->drawTransparent(context, size, offset);
-    else
-        picture->draw(context, size, offset);
+    drawBitmap(*picture, context, size, offset, getTransparency());
 }
 
 void CKnob::drawHandle(CDrawContext* context)

@@ -1,5 +1,6 @@
 #include "platform/gui/COnOffButton.h"
 
+#include "platform/gui/BitmapDrawing.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CControlListener.h"
 
@@ -28,10 +29,7 @@ void COnOffButton::draw(CDrawContext* context)
     if (CBitmap* picture = getBackground())
     {
         const CPoint source(0, isOn() ? getHeight() : 0);
-        if (getTransparency())
-            picture->drawTransparent(context, size, source);
-        else
-            picture->draw(context, size, source);
+        drawBitmap(*picture, context, size, source, getTransparency());
     }
     setDirty(false);
 }

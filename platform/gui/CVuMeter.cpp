@@ -1,0 +1,127 @@
+#include "platform/gui/CVuMeter.h"
+
+#include "platform/gui/BitmapDrawing.h"
+#include "platform/gui/CBitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace VSTGUI
+{
+namespace
+{
+
+constexpr std::chrono::milliseconds decayInterval(40);
+
+void setPicture(CBitmap*& slot, CBitmap* bitmap)
+{
+    if (bitmap == slot)
+        return;
+    if (bitmap != nullptr)
+        bitmap->remember();
+    if (slot != nullptr)
+        slot->forget();
+    slot = bitmap;
+}
+
+} // namespace
+
+CVuMeter::CVuMeter(const CRect& rect, CBitmap* lit, CBitmap* unlit, int32_t ledCount,
+                   int32_t meterStyle)
+    : CControl(rect), nbLed(ledCount), style(meterStyle), shownLevel(vmin)
+{
+    setPicture(onBitmap, lit);
+    setPicture(offBitmap, unlit);
+}
+
+CVuMeter::CVuMeter(const CVuMeter& other)
+    : CControl(other), nbLed(other.nbLed), style(other.style),
+      decreaseValue(other.decreaseValue), shownLevel(other.shownLevel)
+{
+    setPicture(onBitmap, other.onBitmap);
+    setPicture(offBitmap, other.offBitmap);
+}
+
+CVuMeter::~CVuMeter()
+{
+    setPicture(onBitmap, nullptr);
+    setPicture(offBitmap, nullptr);
+}
+
+CView* CVuMeter::newCopy() const { return new CVuMeter(*this); }
+
+bool CVuMeter::isTypeOf(const char* type) const
+{
+    return std::strcmp(type, "CVuMeter") == 0 || CControl::isTypeOf(type);
+}
+
+void CVuMeter::setOnBitmap(CBitmap* bitmap)
+{
+    setPicture(onBitmap, bitmap);
+    setDirty();
+}
+
+void CVuMeter::setOffBitmap(CBitmap* bitmap)
+{
+    setPicture(offBitmap, bitmap);
+    setDirty();
+}
+
+void CVuMeter::setNbLed(int32_t count)
+{
+    nbLed = count;
+    setDirty();
+}
+
+void CVuMeter::advanceShownLevel()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const float target = std::clamp(value, vmin, vmax);
+    if (target >= shownLevel)
+    {
+        shownLevel = target;
+        lastDecay = now;
+        return;
+    }
+    const auto steps = (now - lastDecay) / decayInterval;
+    if (steps == 0)
+        return;
+    lastDecay += steps * decayInterval;
+    shownLevel = std::max(target, shownLevel - static_cast<float>(steps) * decreaseValue);
+}
+
+void CVuMeter::draw(CDrawContext* context)
+{
+    advanceShownLevel();
+    const bool horizontal = (style & kHorizontal) != 0;
+    const CCoord length = horizontal ? getWidth() : getHeight();
+    const float fraction = vmax != vmin ? (shownLevel - vmin) / (vmax - vmin) : 0.0f;
+    litLeds = nbLed > 0 ? static_cast<int32_t>(std::lround(fraction * static_cast<float>(nbLed)))
+                        : 0;
+    const CCoord litLength = nbLed > 0 ? litLeds * length / nbLed : 0;
+
+    if (offBitmap != nullptr)
+        drawBitmap(*offBitmap, context, size, CPoint(), getTransparency());
+    if (onBitmap != nullptr && litLength > 0)
+    {
+        CRect lit = size;
+        CPoint source;
+        if (horizontal)
+        {
+            lit.right = lit.left + litLength;
+        }
+        else
+        {
+            lit.top = lit.bottom - litLength;
+            source.y = length - litLength;
+        }
+        drawBitmap(*onBitmap, context, lit, source, getTransparency());
+    }
+    setDirty(false);
+    // Still falling: draw again at the next idle.
+    if (shownLevel > std::clamp(value, vmin, vmax))
+        CView::setDirty(true);
+}
+
+} // namespace VSTGUI

@@ -62,6 +62,12 @@ struct RecordingEditor : AEffEditor
         if (onChange)
             onChange(index);
     }
+    void onParameterData(int32_t index, const void* bytes, int32_t size, int32_t offset) override
+    {
+        const auto* b = static_cast<const uint8_t*>(bytes);
+        calls.push_back("data " + std::to_string(index) + " " + std::to_string(size) + " " +
+                        std::to_string(offset) + " " + std::to_string(size > 0 ? b[0] : 0));
+    }
     void onSampleRate(float rate) override { calls.push_back("rate " + std::to_string(rate)); }
 
     vst2::Rect rect{0, 0, 300, 400};

@@ -282,17 +282,20 @@ void CFrame::handleMouseMoved(CPoint where, CButtonState buttons)
             modalView->onMouseMoved(point, buttons);
         return;
     }
+    // A button held down without a tracked press (it began elsewhere, or its drag was
+    // cancelled) must not drag anything: such moves are plain hovering.
+    const CButtonState hover = buttons & ~kMouseButtons;
     CView* hovered = getViewAt(where, true);
     if (modalView != nullptr && !isInside(hovered, modalView))
         hovered = nullptr;
-    setMouseOverView(hovered, where, buttons);
+    setMouseOverView(hovered, where, hover);
     if (modalView != nullptr)
     {
         if (hovered != nullptr)
-            modalView->onMouseMoved(point, buttons);
+            modalView->onMouseMoved(point, hover);
         return;
     }
-    CViewContainer::onMouseMoved(point, buttons);
+    CViewContainer::onMouseMoved(point, hover);
 }
 
 void CFrame::handleMouseLeft()

@@ -4,9 +4,8 @@
 # Embeds each file into <target> as a resource of that type name and number, found at run time
 # through win::findResource. Works for executables, shared libraries and static libraries (for
 # these, consumers are made to link the generated object even though nothing names it).
-set(TARVELLO_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake)
-
 function(tarvello_add_resources target)
+  set(embed_script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/EmbedResources.cmake)
   set(entries "")
   set(files "")
   set(rest ${ARGN})
@@ -51,8 +50,8 @@ function(tarvello_add_resources target)
   file(CONFIGURE OUTPUT ${listing} CONTENT "${lines}\n" @ONLY)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DSYMBOL=${symbol} -DLISTING=${listing}
-            -P ${TARVELLO_EMBED_SCRIPT}
-    DEPENDS ${files} ${listing} ${TARVELLO_EMBED_SCRIPT}
+            -P ${embed_script}
+    DEPENDS ${files} ${listing} ${embed_script}
     COMMENT "Embedding resources into ${target}"
     VERBATIM)
 

@@ -1,0 +1,83 @@
+#pragma once
+// A test host window with a frame inside, as an editor would open it.
+
+#include "platform/gui/CBitmap.h"
+#include "platform/gui/CFrame.h"
+#include "platform/gui/VSTGUIEditorInterface.h"
+#include "tests/platform/gui/TestViews.h"
+#include "tests/platform/gui/XTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace guitest
+{
+
+// Resource numbers embedded into the frame tests.
+constexpr int32_t backgroundPng = 100; // 160 x 100: yellow rows 0..9, red left, blue right
+constexpr int32_t handlePng = 101;     // 20 x 20: white left half, magenta column 5, clear right
+constexpr int frameWidth = 160;
+constexpr int frameHeight = 100;
+inline constexpr Rgb yellow{200, 200, 0};
+inline constexpr Rgb darkRed{120, 20, 20};
+inline constexpr Rgb darkBlue{20, 20, 120};
+
+struct RecordingEditor : VSTGUI::VSTGUIEditorInterface
+{
+    int32_t getKnobMode() const override { return VSTGUI::kLinearMode; }
+    void beginEdit(int32_t index) override { edits.emplace_back(43, index); }
+    void endEdit(int32_t index) override { edits.emplace_back(44, index); }
+    std::vector<std::pair<int, int32_t>> edits;
+};
+
+class FrameFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.ok()) << host.errorText();
+        parent = host.createWindow(100, 100, frameWidth, frameHeight);
+        frame = openFrame(parent);
+    }
+
+    void TearDown() override
+    {
+        if (frame != nullptr)
+            frame->forget();
+    }
+
+    VSTGUI::CFrame* openFrame(uint32_t window)
+    {
+        auto* opened = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, frameWidth, frameHeight),
+                                          XTestHost::asParent(window), &editor);
+        auto* background = new VSTGUI::CBitmap(backgroundPng);
+        opened->setBackground(background);
+        background->forget();
+        return opened;
+    }
+
+    uint32_t frameWindow() const
+    {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame->getSystemWindow()));
+    }
+
+    void idle(int count = 5)
+    {
+        host.pump([this] { frame->idle(); }, count);
+    }
+    bool idleUntil(const std::function<bool()>& condition)
+    {
+        return host.pumpUntil([this] { frame->idle(); }, condition);
+    }
+
+    Image capture() { return host.capture(frameWindow()); }
+
+    XTestHost host;
+    RecordingEditor editor;
+    uint32_t parent = 0;
+    VSTGUI::CFrame* frame = nullptr;
+};
+
+} // namespace guitest

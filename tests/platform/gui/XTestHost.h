@@ -1,0 +1,94 @@
+#pragma once
+// A test host on its own X connection, as a DAW would have: a top-level window to embed an
+// editor in, idle pumping, pixels read back from the server, real input through XTest, and
+// PNG snapshots. Needs $DISPLAY (the test command runs under xvfb-run).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct xcb_connection_t;
+struct _XCBKeySymbols;
+
+namespace guitest
+{
+
+struct Rgb
+{
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+
+    bool operator==(const Rgb& other) const = default;
+};
+
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels; // row by row
+
+    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    // Pixels that differ between two images of the same size.
+    int countDifferences(const Image& other) const;
+};
+
+class XTestHost
+{
+public:
+    // Connects to $DISPLAY; ok() is false with error() saying why (no DISPLAY, no server,
+    // no XTest).
+    XTestHost();
+    ~XTestHost();
+    XTestHost(const XTestHost&) = delete;
+    XTestHost& operator=(const XTestHost&) = delete;
+
+    bool ok() const { return connection != nullptr && error.empty(); }
+    const std::string& errorText() const { return error; }
+
+    // A mapped top-level window at (x, y) of the screen; waits until it is viewable.
+    uint32_t createWindow(int x, int y, int width, int height);
+    static void* asParent(uint32_t window) { return reinterpret_cast<void*>(uintptr_t{window}); }
+
+    // Calls idle count times with a short pause between, so the server's events arrive.
+    void pump(const std::function<void()>& idle, int count = 5);
+    // Pumps until condition holds or about two seconds pass; answers the condition.
+    bool pumpUntil(const std::function<void()>& idle, const std::function<bool()>& condition);
+
+    Image capture(uint32_t window);
+    bool writePng(const Image& image, const std::string& path) const;
+
+    std::vector<uint32_t> children(uint32_t window);
+    bool isViewable(uint32_t window);
+    // The two 32-bit values of the window's _XEMBED_INFO, empty when it has none.
+    std::vector<uint32_t> xembedInfo(uint32_t window);
+    // A mapped override-redirect top-level window whose name is text, or 0.
+    uint32_t findPopup(const std::string& text);
+    std::string windowName(uint32_t window);
+
+    // Input through the server. Positions are in the given window's coordinates.
+    void moveTo(uint32_t window, int x, int y);
+    void press(int button);
+    void release(int button);
+    void click(uint32_t window, int x, int y, int button = 1);
+    void wheel(int steps); // positive: away from the user (button 4)
+    void keyDown(uint32_t keysym);
+    void keyUp(uint32_t keysym);
+    void typeKey(uint32_t keysym);
+    void typeText(const std::string& ascii);
+    // Waits until the server has handled everything sent so far.
+    void sync();
+
+private:
+    void fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0);
+    uint8_t keycodeOf(uint32_t keysym);
+
+    xcb_connection_t* connection = nullptr;
+    _XCBKeySymbols* symbols = nullptr;
+    uint32_t root = 0;
+    std::vector<uint32_t> windows;
+    std::string error;
+};
+
+} // namespace guitest

@@ -11,7 +11,10 @@ namespace
 // they are reached atomically through references. Sequentially consistent throughout: a
 // setter stores the value before it marks, a take clears the mark before it reads, and a
 // mark found already set must still make the new value visible to the next take.
-std::atomic_ref<float> valueOf(ParameterDescriptor& d) { return std::atomic_ref<float>(d.value); }
+std::atomic_ref<float> valueOf(ParameterDescriptor& d)
+{
+    return std::atomic_ref<float>(d.value);
+}
 std::atomic_ref<int32_t> markOf(ParameterDescriptor& d)
 {
     return std::atomic_ref<int32_t>(d.changed);
@@ -65,11 +68,20 @@ float COpcodesBasis::getValue(int32_t i) const
     return valueOf(descriptors[i]).load();
 }
 
-void COpcodesBasis::setNormalised(int32_t i, float x) { setValue(i, denormalise(i, x)); }
+void COpcodesBasis::setNormalised(int32_t i, float x)
+{
+    setValue(i, denormalise(i, x));
+}
 
-float COpcodesBasis::takeNormalised(int32_t i) { return normalise(i, takeValue(i)); }
+float COpcodesBasis::takeNormalised(int32_t i)
+{
+    return normalise(i, takeValue(i));
+}
 
-float COpcodesBasis::getNormalised(int32_t i) const { return normalise(i, getValue(i)); }
+float COpcodesBasis::getNormalised(int32_t i) const
+{
+    return normalise(i, getValue(i));
+}
 
 bool COpcodesBasis::blockRangeValid(int32_t i, int32_t& size, int32_t offset) const
 {
@@ -151,7 +163,10 @@ bool COpcodesBasis::isChanged(int32_t i) const
     return valid(i) && std::atomic_ref<int32_t>(descriptors[i].changed).load() != 0;
 }
 
-bool COpcodesBasis::hasData(int32_t i) const { return valid(i) && descriptors[i].size != 4; }
+bool COpcodesBasis::hasData(int32_t i) const
+{
+    return valid(i) && descriptors[i].size != 4;
+}
 
 int32_t COpcodesBasis::dataSize(int32_t i) const
 {
@@ -183,14 +198,20 @@ float COpcodesBasis::denormalise(int32_t i, float x) const
     return (d.max - d.min) * x + d.min;
 }
 
-float COpcodesBasis::stepCountOf(int32_t i) const { return valid(i) ? descriptors[i].stepCount : 0.0f; }
+float COpcodesBasis::stepCountOf(int32_t i) const
+{
+    return valid(i) ? descriptors[i].stepCount : 0.0f;
+}
 
 float COpcodesBasis::normalisedDefault(int32_t i) const
 {
     return valid(i) ? normalise(i, descriptors[i].defaultValue) : 0.0f;
 }
 
-int32_t COpcodesBasis::styleOf(int32_t i) const { return valid(i) ? descriptors[i].style : -1; }
+int32_t COpcodesBasis::styleOf(int32_t i) const
+{
+    return valid(i) ? descriptors[i].style : -1;
+}
 
 int32_t COpcodesBasis::trackCountOf(int32_t i) const
 {
@@ -235,7 +256,10 @@ void COpcodesBasis::resetChangeMarks()
             markChanged(i);
 }
 
-void COpcodesBasis::raiseLoadDepth() { loadDepth.fetch_add(1); }
+void COpcodesBasis::raiseLoadDepth()
+{
+    loadDepth.fetch_add(1);
+}
 
 void COpcodesBasis::lowerLoadDepth()
 {

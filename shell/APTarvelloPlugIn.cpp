@@ -41,8 +41,7 @@ void writeFixed2(float value, char* text)
 } // namespace
 
 APTarvelloPlugIn::APTarvelloPlugIn(vst2::HostCallback callback)
-    : CPluginBasis(callback, kChannels, kChannels, kUniqueId, kParameters, kParameters,
-                   kPrograms)
+    : CPluginBasis(callback, kChannels, kChannels, kUniqueId, kParameters, kParameters, kPrograms)
 {
 }
 

@@ -23,8 +23,7 @@ public:
     void suspend() override;
     void resume() override;
     // Thread: audio.
-    void processAudio(float** inputs, float** outputs, int32_t frames,
-                      int32_t accumulate) override;
+    void processAudio(float** inputs, float** outputs, int32_t frames, int32_t accumulate) override;
     // Thread: main, or audio for an oversized block.
     void rebuildAlgorithm() override;
     // Thread: the library entry's.

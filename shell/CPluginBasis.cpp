@@ -14,8 +14,8 @@ namespace
 {
 vst2::SpeakerArrangement* newArrangement(int32_t channels)
 {
-    auto* arrangement = static_cast<vst2::SpeakerArrangement*>(
-        std::calloc(1, sizeof(vst2::SpeakerArrangement)));
+    auto* arrangement =
+        static_cast<vst2::SpeakerArrangement*>(std::calloc(1, sizeof(vst2::SpeakerArrangement)));
     if (arrangement)
     {
         arrangement->type = vst2::SpeakerArrangementType::stereo;

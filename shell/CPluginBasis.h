@@ -23,9 +23,8 @@ public:
     static constexpr int32_t kWheelIndex = vst2::fourCharCode('s', 't', 'C', 'A');
     static constexpr intptr_t kWheelValue = vst2::fourCharCode('W', 'h', 'e', 'e');
 
-    CPluginBasis(vst2::HostCallback callback, int32_t inputs, int32_t outputs,
-                 int32_t uniqueId, int32_t vstParameters, int32_t storedParameters,
-                 int32_t programs);
+    CPluginBasis(vst2::HostCallback callback, int32_t inputs, int32_t outputs, int32_t uniqueId,
+                 int32_t vstParameters, int32_t storedParameters, int32_t programs);
     ~CPluginBasis() override;
 
     // Thread: main.

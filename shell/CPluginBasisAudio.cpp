@@ -106,8 +106,7 @@ bool CPluginBasis::setSpeakerArrangement(vst2::SpeakerArrangement* in,
         copyArrangement(inputArrangement, in);
         accepted = true;
     }
-    if (out->numChannels == inputArrangement->numChannels &&
-        out->numChannels <= cEffect.numOutputs)
+    if (out->numChannels == inputArrangement->numChannels && out->numChannels <= cEffect.numOutputs)
     {
         copyArrangement(outputArrangement, out);
     }

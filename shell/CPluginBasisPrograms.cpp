@@ -180,7 +180,10 @@ void CPluginBasis::setProgramName(char* name)
     vst2::copyHostText(slot, name, static_cast<size_t>(programNameSize));
 }
 
-void CPluginBasis::getProgramName(char* name) { copyProgramName(name, currentProgram); }
+void CPluginBasis::getProgramName(char* name)
+{
+    copyProgramName(name, currentProgram);
+}
 
 int32_t CPluginBasis::getChunk(void** data, bool programOnly)
 {

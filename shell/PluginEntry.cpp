@@ -4,8 +4,7 @@
 
 vst2::EffectRecord* createTarvelloEffect(vst2::HostCallback hostCallback)
 {
-    if (!hostCallback ||
-        hostCallback(nullptr, vst2::HostOpcode::version, 0, 0, nullptr, 0.0f) == 0)
+    if (!hostCallback || hostCallback(nullptr, vst2::HostOpcode::version, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
     auto* instance = new APTarvelloPlugIn(hostCallback);
     if (!instance->initialise())

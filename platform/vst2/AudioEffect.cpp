@@ -35,7 +35,10 @@ AudioEffect::AudioEffect(vst2::HostCallback callback, int32_t programs, int32_t 
     cEffect.processDoubleReplacing = &AudioEffect::doubleReplacingEntry;
 }
 
-AudioEffect::~AudioEffect() { delete editor; }
+AudioEffect::~AudioEffect()
+{
+    delete editor;
+}
 
 void AudioEffect::setEditor(AEffEditor* newEditor)
 {
@@ -91,7 +94,10 @@ int32_t AudioEffect::getChunk(void** data, bool /*programOnly*/)
     return 0;
 }
 
-int32_t AudioEffect::setChunk(void* /*data*/, int32_t /*size*/, bool /*programOnly*/) { return 0; }
+int32_t AudioEffect::setChunk(void* /*data*/, int32_t /*size*/, bool /*programOnly*/)
+{
+    return 0;
+}
 
 intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                  float opt)
@@ -191,8 +197,8 @@ float AudioEffect::getParameterEntry(vst2::EffectRecord* effect, int32_t index)
     return instance ? instance->getParameter(index) : 0.0f;
 }
 
-void AudioEffect::processReplacingEntry(vst2::EffectRecord* effect, float** inputs,
-                                        float** outputs, int32_t frames)
+void AudioEffect::processReplacingEntry(vst2::EffectRecord* effect, float** inputs, float** outputs,
+                                        int32_t frames)
 {
     if (AudioEffect* instance = instanceOf(effect))
         instance->processReplacing(inputs, outputs, frames);

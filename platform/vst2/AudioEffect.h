@@ -28,7 +28,10 @@ public:
     int32_t getBlockSize() const { return blockSize; }
     vst2::HostCallback getHostCallback() const { return hostCallback; }
     // The 8 bytes a host handed over for the GUI kit's redraw, or null before any.
-    const uint8_t* getKitRedrawBytes() const { return hasKitRedrawBytes ? kitRedrawBytes : nullptr; }
+    const uint8_t* getKitRedrawBytes() const
+    {
+        return hasKitRedrawBytes ? kitRedrawBytes : nullptr;
+    }
 
     // Thread: main.
     virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
@@ -81,12 +84,12 @@ private:
                                   intptr_t value, void* ptr, float opt);
     static void setParameterEntry(vst2::EffectRecord* effect, int32_t index, float value);
     static float getParameterEntry(vst2::EffectRecord* effect, int32_t index);
-    static void processReplacingEntry(vst2::EffectRecord* effect, float** inputs,
-                                      float** outputs, int32_t frames);
+    static void processReplacingEntry(vst2::EffectRecord* effect, float** inputs, float** outputs,
+                                      int32_t frames);
     static void accumulatingEntry(vst2::EffectRecord* effect, float** inputs, float** outputs,
                                   int32_t frames);
-    static void doubleReplacingEntry(vst2::EffectRecord* effect, double** inputs,
-                                     double** outputs, int32_t frames);
+    static void doubleReplacingEntry(vst2::EffectRecord* effect, double** inputs, double** outputs,
+                                     int32_t frames);
 
     uint8_t kitRedrawBytes[8] = {};
     bool hasKitRedrawBytes = false;

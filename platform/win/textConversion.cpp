@@ -10,8 +10,8 @@ namespace
 {
 // Runs one iconv conversion, skipping unconvertible input units of unitSize bytes, until the
 // input ends or the output is full. Returns the bytes written.
-size_t convert(iconv_t converter, char* input, size_t inputLength, size_t unitSize,
-               char* output, size_t outputCapacity)
+size_t convert(iconv_t converter, char* input, size_t inputLength, size_t unitSize, char* output,
+               size_t outputCapacity)
 {
     char* out = output;
     size_t outLeft = outputCapacity;

@@ -142,8 +142,7 @@ TEST(ParameterStore, IndicesOutsideTheSlotsAreIgnored)
     store.setDescriptor(outside);
     EXPECT_EQ(store.changedParameters(), 0);
     // A fresh slot holds the default descriptor.
-    EXPECT_EQ(std::memcmp(store.descriptorAt(0), &defaultDescriptor, sizeof defaultDescriptor),
-              0);
+    EXPECT_EQ(std::memcmp(store.descriptorAt(0), &defaultDescriptor, sizeof defaultDescriptor), 0);
 }
 
 TEST(ParameterStore, UnterminatedTextsAreCutTo63Bytes)
@@ -237,23 +236,25 @@ TEST(ParameterStore, ConcurrentSetAndTakeLoseNoChange)
     std::atomic<int> phase{0}; // odd: the taker takes; even: it acknowledges and idles
     std::atomic<int> acknowledged{0};
     std::atomic<float> lastTaken{0};
-    std::thread taker([&] {
-        for (;;)
+    std::thread taker(
+        [&]
         {
-            const int p = phase.load();
-            if (p < 0)
-                return;
-            if (p & 1)
+            for (;;)
             {
-                if (store.isChanged(0))
-                    lastTaken.store(store.takeValue(0));
+                const int p = phase.load();
+                if (p < 0)
+                    return;
+                if (p & 1)
+                {
+                    if (store.isChanged(0))
+                        lastTaken.store(store.takeValue(0));
+                }
+                else
+                {
+                    acknowledged.store(p);
+                }
             }
-            else
-            {
-                acknowledged.store(p);
-            }
-        }
-    });
+        });
     int lost = 0;
     constexpr int kRounds = 50000;
     for (int k = 0; k < kRounds; ++k)

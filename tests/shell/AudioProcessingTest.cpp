@@ -208,7 +208,8 @@ TEST_F(AudioProcessing, ValuesSetDuringAProgramLoadReachTheAlgorithmAfterIt)
 
     // While the chunk loads, each parameter-changed hook lets a block run through.
     std::vector<StereoBlock> duringLoad;
-    editor->onChange = [&](int32_t) {
+    editor->onChange = [&](int32_t)
+    {
         StereoBlock block = next(512);
         duringLoad.push_back(process(p, block));
         EXPECT_EQ(duringLoad.back(), reference.process(block))
@@ -247,9 +248,9 @@ TEST_F(AudioProcessing, HumIsRemovedAndTheToneSurvives)
     {
         LoadedPlugin plugin;
         plugin.load();
-        plugin.setParameter(0, 1.0f);                                // deepest cut, 74 dB
-        plugin.setParameter(1, (fundamental - 40.0f) / 30.0f);        // fundamental in Hz
-        plugin.setParameter(2, 0.5f);                                 // 8 harmonics
+        plugin.setParameter(0, 1.0f);                          // deepest cut, 74 dB
+        plugin.setParameter(1, (fundamental - 40.0f) / 30.0f); // fundamental in Hz
+        plugin.setParameter(2, 0.5f);                          // 8 harmonics
         ASSERT_EQ(plugin.text(op::getParamDisplay, 1), fundamental == 50.0f ? "50.00" : "60.00");
         plugin.resume();
         constexpr int32_t kBlock = 1024;

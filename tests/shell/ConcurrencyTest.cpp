@@ -35,17 +35,19 @@ protected:
         std::atomic<bool> running{true};
         std::atomic<int> blocks{0};
         std::atomic<bool> finite{true};
-        std::thread audio([&] {
-            int64_t position = 0;
-            while (running.load())
+        std::thread audio(
+            [&]
             {
-                StereoBlock input = humSignal(kBlock, position);
-                position += kBlock;
-                if (!allFinite(process(p, input)))
-                    finite.store(false);
-                blocks.fetch_add(1);
-            }
-        });
+                int64_t position = 0;
+                while (running.load())
+                {
+                    StereoBlock input = humSignal(kBlock, position);
+                    position += kBlock;
+                    if (!allFinite(process(p, input)))
+                        finite.store(false);
+                    blocks.fetch_add(1);
+                }
+            });
         while (blocks.load() < 10)
             std::this_thread::yield();
         mainThreadWork();
@@ -83,9 +85,8 @@ protected:
             StereoBlock out(kBlock), referenceOut(kBlock);
             p.effect->processReplacing(p.effect, input.pointers, out.pointers, kBlock);
             reference.process(input.pointers, referenceOut.pointers, kBlock, 0);
-            ASSERT_EQ(out, referenceOut) << "block " << b << " with gain " << last.gain
-                                         << " dB, " << last.frequency << " Hz, harmonics "
-                                         << last.harmonics;
+            ASSERT_EQ(out, referenceOut) << "block " << b << " with gain " << last.gain << " dB, "
+                                         << last.frequency << " Hz, harmonics " << last.harmonics;
         }
     }
 
@@ -106,11 +107,13 @@ struct Positions
 TEST_F(Concurrency, AutomationDuringProcessingLosesNoChange)
 {
     Positions positions;
-    runAgainstAudio([&] {
-        for (int i = 0; i < 20000; ++i)
-            for (int32_t index = 0; index < 3; ++index)
-                p.setParameter(index, positions.next());
-    });
+    runAgainstAudio(
+        [&]
+        {
+            for (int i = 0; i < 20000; ++i)
+                for (int32_t index = 0; index < 3; ++index)
+                    p.setParameter(index, positions.next());
+        });
     expectAlgorithmHoldsTheStoresValues();
 }
 
@@ -127,26 +130,28 @@ TEST_F(Concurrency, ProgramSwitchesAndChunkRestoresDuringProcessing)
     const auto bankSize = p.dispatch(op::getChunk, 0, 0, &data);
     const std::vector<uint8_t> bank(static_cast<uint8_t*>(data),
                                     static_cast<uint8_t*>(data) + bankSize);
-    runAgainstAudio([&] {
-        for (int i = 0; i < 3000; ++i)
+    runAgainstAudio(
+        [&]
         {
-            p.dispatch(op::setProgram, 0, i % 10);
-            if (i % 7 == 0)
+            for (int i = 0; i < 3000; ++i)
             {
-                std::vector<uint8_t> copy = bank;
-                p.dispatch(op::setChunk, 0, static_cast<intptr_t>(copy.size()), copy.data());
+                p.dispatch(op::setProgram, 0, i % 10);
+                if (i % 7 == 0)
+                {
+                    std::vector<uint8_t> copy = bank;
+                    p.dispatch(op::setChunk, 0, static_cast<intptr_t>(copy.size()), copy.data());
+                }
+                if (i % 5 == 0)
+                {
+                    void* program = nullptr;
+                    const auto size = p.dispatch(op::getChunk, 1, 0, &program);
+                    std::vector<uint8_t> copy(static_cast<uint8_t*>(program),
+                                              static_cast<uint8_t*>(program) + size);
+                    copy[7] ^= 0x10; // another frequency
+                    p.dispatch(op::setChunk, 1, size, copy.data());
+                }
             }
-            if (i % 5 == 0)
-            {
-                void* program = nullptr;
-                const auto size = p.dispatch(op::getChunk, 1, 0, &program);
-                std::vector<uint8_t> copy(static_cast<uint8_t*>(program),
-                                          static_cast<uint8_t*>(program) + size);
-                copy[7] ^= 0x10; // another frequency
-                p.dispatch(op::setChunk, 1, size, copy.data());
-            }
-        }
-    });
+        });
     expectAlgorithmHoldsTheStoresValues();
 }
 } // namespace

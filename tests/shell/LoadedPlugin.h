@@ -44,14 +44,17 @@ struct LoadedPlugin
         plugin->initPrograms();
     }
 
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0,
-                      void* ptr = nullptr, float opt = 0.0f)
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f)
     {
         return host.dispatch(opcode, index, value, ptr, opt);
     }
     void resume() { dispatch(vst2::EffectOpcode::mainsChanged, 0, 1); }
     void suspend() { dispatch(vst2::EffectOpcode::mainsChanged, 0, 0); }
-    void setSampleRate(float rate) { dispatch(vst2::EffectOpcode::setSampleRate, 0, 0, nullptr, rate); }
+    void setSampleRate(float rate)
+    {
+        dispatch(vst2::EffectOpcode::setSampleRate, 0, 0, nullptr, rate);
+    }
     void setBlockSize(int32_t size) { dispatch(vst2::EffectOpcode::setBlockSize, 0, size); }
     void setParameter(int32_t index, float value) { effect->setParameter(effect, index, value); }
     float getParameter(int32_t index) { return effect->getParameter(effect, index); }
@@ -152,8 +155,9 @@ struct ReferenceAlgo
 // Failures name the first differing sample instead of dumping the object.
 inline void PrintTo(const StereoBlock& block, std::ostream* os)
 {
-    *os << block.frames() << " frames, first samples " << (block.frames() ? block.samples[0][0] : 0.0f)
-        << " / " << (block.frames() ? block.samples[1][0] : 0.0f);
+    *os << block.frames() << " frames, first samples "
+        << (block.frames() ? block.samples[0][0] : 0.0f) << " / "
+        << (block.frames() ? block.samples[1][0] : 0.0f);
 }
 
 inline bool allFinite(const StereoBlock& block)

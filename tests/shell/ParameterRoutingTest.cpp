@@ -36,9 +36,9 @@ TEST_F(ParameterRouting, HostValuesAreNormalisedAndQuantised)
         int32_t index;
         float normalised, stored, editorValue;
     };
-    for (Case c : {Case{2, 0.6f, 1.0f, 0.5f}, Case{2, 0.24f, 0.0f, 0.0f},
-                   Case{1, 0.5f, 55.0f, 0.5f}, Case{1, 0.0f, 40.0f, 0.0f},
-                   Case{0, 0.5f, 37.0f, 0.5f}, Case{0, 1.0f, 74.0f, 1.0f}})
+    for (Case c :
+         {Case{2, 0.6f, 1.0f, 0.5f}, Case{2, 0.24f, 0.0f, 0.0f}, Case{1, 0.5f, 55.0f, 0.5f},
+          Case{1, 0.0f, 40.0f, 0.0f}, Case{0, 0.5f, 37.0f, 0.5f}, Case{0, 1.0f, 74.0f, 1.0f}})
     {
         editor->changes.clear();
         p.setParameter(c.index, c.normalised);
@@ -127,10 +127,10 @@ TEST_F(ParameterRouting, TextEntry)
         const char* typed;
         float stored;
     };
-    for (Case c : {Case{2, "16", 2}, Case{2, "8", 1}, Case{2, "4", 0}, Case{2, "1", 1},
-                   Case{2, "3.7", 0}, Case{2, "3", 2}, Case{1, "100", 70}, Case{1, "-5", 40},
-                   Case{1, " 61.25 Hz", 61.25f}, Case{0, "12.34", 12.34f}, Case{1, "inf", 70},
-                   Case{0, "1e60", 74}})
+    for (Case c :
+         {Case{2, "16", 2}, Case{2, "8", 1}, Case{2, "4", 0}, Case{2, "1", 1}, Case{2, "3.7", 0},
+          Case{2, "3", 2}, Case{1, "100", 70}, Case{1, "-5", 40}, Case{1, " 61.25 Hz", 61.25f},
+          Case{0, "12.34", 12.34f}, Case{1, "inf", 70}, Case{0, "1e60", 74}})
     {
         enter(c.index, c.typed);
         EXPECT_FLOAT_EQ(p.store->getValue(c.index), c.stored) << c.typed;
@@ -192,9 +192,8 @@ TEST_F(ParameterRouting, EditorOpcodesReachTheEditor)
     EXPECT_EQ(p.dispatch(op::vendorSpecific, CPluginBasis::kWheelIndex, 1, nullptr, 1.0f), 0);
     p.dispatch(op::editClose);
     p.setSampleRate(48000.0f);
-    EXPECT_EQ(editor->calls,
-              (std::vector<std::string>{"getRect", "open", "idle", "keyDown 113 4 2", "keyUp 113",
-                                        "knobMode 2", "wheel -1.500000", "close",
-                                        "rate 48000.000000"}));
+    EXPECT_EQ(editor->calls, (std::vector<std::string>{"getRect", "open", "idle", "keyDown 113 4 2",
+                                                       "keyUp 113", "knobMode 2", "wheel -1.500000",
+                                                       "close", "rate 48000.000000"}));
 }
 } // namespace

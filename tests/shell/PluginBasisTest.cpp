@@ -38,7 +38,8 @@ public:
     {
         void* data = nullptr;
         const int32_t size = getChunk(&data, false);
-        return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        return std::vector<uint8_t>(static_cast<uint8_t*>(data),
+                                    static_cast<uint8_t*>(data) + size);
     }
 };
 

@@ -85,7 +85,7 @@ TEST(PluginEntry, UnlistedOpcodesAnswerZeroInEveryState)
     LoadedPlugin p;
     p.load();
     uint8_t scratch[1024] = {};
-    for (int32_t opcode : {9, 16, 17, 18, 20, 21, 25, 28, 30, 31, 32, 33, 34, 36, 37, 38, 39,
+    for (int32_t opcode : {9,  16, 17, 18, 20, 21, 25, 28, 30, 31, 32, 33, 34, 36, 37, 38, 39,
                            40, 41, 43, 44, 46, 53, 54, 55, 57, 62, 64, 70, 71, 72, 77, 78, 1000})
     {
         std::memset(scratch, 0, sizeof scratch);

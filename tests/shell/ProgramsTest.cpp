@@ -44,7 +44,10 @@ std::vector<uint8_t> programChunk(float gain, float frequency, float harmonics, 
     return bytes;
 }
 
-std::string programName(LoadedPlugin& p) { return p.text(op::getProgramName); }
+std::string programName(LoadedPlugin& p)
+{
+    return p.text(op::getProgramName);
+}
 
 TEST(Programs, InitialBankHoldsTheDefaultsAndTenNames)
 {
@@ -145,9 +148,9 @@ TEST(Programs, BankChunkReplacesAllTenOnlyTheCurrentBecomesLive)
     for (int j = 0; j < 10; ++j)
     {
         // Positions that the parameters' steps reproduce exactly.
-        const auto program = programChunk(static_cast<float>(j % 4) * 0.25f, j % 2 ? 0.0f : 1.0f,
-                                          static_cast<float>(j % 3) * 0.5f,
-                                          ("Bank " + std::to_string(j)).c_str());
+        const auto program =
+            programChunk(static_cast<float>(j % 4) * 0.25f, j % 2 ? 0.0f : 1.0f,
+                         static_cast<float>(j % 3) * 0.5f, ("Bank " + std::to_string(j)).c_str());
         bank.insert(bank.end(), program.begin(), program.end());
     }
     EXPECT_EQ(restore(p, std::vector<uint8_t>(bank.begin(), bank.end() - 1), false), 0);

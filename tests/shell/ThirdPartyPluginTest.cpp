@@ -28,8 +28,8 @@ std::string text(PluginHost& host, int32_t opcode, int32_t index = 0)
 TEST(ThirdPartyPlugin, LoadsQueriesAndProcesses)
 {
     void* library = dlopen(kThirdParty, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << kThirdParty << " missing: install dpf-plugins-vst ("
-                                << dlerror() << ")";
+    ASSERT_NE(library, nullptr) << kThirdParty << " missing: install dpf-plugins-vst (" << dlerror()
+                                << ")";
     EXPECT_EQ(dlsym(library, "VSTPluginMain"), nullptr);
     EXPECT_NE(dlsym(library, "main"), nullptr);
     dlclose(library);

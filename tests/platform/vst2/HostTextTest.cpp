@@ -28,9 +28,9 @@ TEST(HostText, FloatTextKeepsAsManyDecimalsAsFit)
         float value;
         const char* text;
     };
-    for (Case c : {Case{0.5f, "0.500000"}, Case{55.0f, "55.00000"}, Case{-15.25f, "-15.2500"},
-                   Case{1234567.0f, "1234567"}, Case{-1234567.0f, "-1234567"},
-                   Case{123456789.0f, "Huge!"}})
+    for (Case c :
+         {Case{0.5f, "0.500000"}, Case{55.0f, "55.00000"}, Case{-15.25f, "-15.2500"},
+          Case{1234567.0f, "1234567"}, Case{-1234567.0f, "-1234567"}, Case{123456789.0f, "Huge!"}})
     {
         char text[16];
         std::memset(text, 'x', sizeof text);

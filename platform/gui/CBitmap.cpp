@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,7 +28,9 @@ uint8_t premultiply(uint8_t channel, uint8_t alpha)
 
 uint8_t unpremultiply(uint32_t channel, uint32_t alpha)
 {
-    return alpha == 0 ? 0 : static_cast<uint8_t>((channel * 255 + alpha / 2) / alpha);
+    if (alpha == 0)
+        return 0;
+    return static_cast<uint8_t>(std::min<uint32_t>((channel * 255 + alpha / 2) / alpha, 255));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +35,11 @@ class EncipherTool : public testing::Test
 protected:
     void SetUp() override
     {
-        directory = fs::path(testing::TempDir()) / "encipher-tool-test";
+        // Tests of this fixture may run at once in separate processes.
+        directory = fs::path(testing::TempDir()) /
+                    ("encipher-tool-" +
+                     std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     "-" + std::to_string(::getpid()));
         fs::remove_all(directory);
         fs::create_directories(directory);
     }

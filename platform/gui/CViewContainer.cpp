@@ -13,7 +13,10 @@ namespace VSTGUI
 CViewContainer::CViewContainer(const CRect& rect, CFrame* frame, CBitmap* backgroundBitmap)
     : CView(rect)
 {
-    setFrame(frame);
+    // A container learns its frame when it joins the frame's tree; holding it earlier would
+    // leave a dangling pointer in a container that outlives a frame it never joined.
+    if (static_cast<CView*>(frame) == this)
+        setFrame(frame);
     setBackground(backgroundBitmap);
 }
 

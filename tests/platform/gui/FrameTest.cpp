@@ -245,3 +245,15 @@ TEST_F(FrameFixture, TooltipAppearsAfterTheDelayAndGoesOnLeaveAndClick)
     host.release(1);
     ASSERT_TRUE(idleUntil([&] { return host.findPopup(text) == 0; }));
 }
+
+TEST_F(FrameFixture, ContainerOutlivingAFrameItNeverJoinedStaysUsable)
+{
+    // Editors keep containers in a table of their own; one may never be added to the frame.
+    auto* container = new CViewContainer(CRect(0, 0, 50, 50), frame);
+    container->addView(new CountingControl(CRect(0, 0, 10, 10)));
+    EXPECT_EQ(container->getFrame(), nullptr);
+    frame->forget();
+    frame = nullptr;
+    EXPECT_TRUE(container->removeAll());
+    container->forget();
+}

@@ -133,6 +133,8 @@ void CEditorBasis::applyDescription(std::istream& stream, int32_t flags)
     }
     if (frame != nullptr)
     {
+        for (int32_t i = 0; i < descriptionCount; ++i)
+            showControl(i); // hidden controls go with the others
         frame->removeAll();
         buildControls();
         frame->invalid();
@@ -449,14 +451,24 @@ void CEditorBasis::beginControlEdit(int32_t i)
 {
     const int32_t parameter = parameterOfControl(i);
     if (parameter >= 0)
-        beginEdit(parameter);
+        AEffGUIEditor::beginEdit(parameter);
 }
 
 void CEditorBasis::endControlEdit(int32_t i)
 {
     const int32_t parameter = parameterOfControl(i);
     if (parameter >= 0)
-        endEdit(parameter);
+        AEffGUIEditor::endEdit(parameter);
+}
+
+void CEditorBasis::beginEdit(int32_t tag)
+{
+    beginControlEdit(tag);
+}
+
+void CEditorBasis::endEdit(int32_t tag)
+{
+    endControlEdit(tag);
 }
 
 void CEditorBasis::formatValue(float value, char* text, int32_t)
@@ -485,7 +497,7 @@ VSTGUI::CControl* CEditorBasis::controlNamed(const char* name) const
 {
     for (int32_t i = 0; i < descriptionCount; ++i)
     {
-        if (controls[i] != nullptr && sameNameIgnoringCase(descriptions[i].name, name))
+        if (sameNameIgnoringCase(descriptions[i].name, name))
             return controls[i];
     }
     return nullptr;

@@ -88,7 +88,8 @@ public:
     virtual void formatValue(float value, char* text, int32_t tag);
     // Text typed into an edit field, before it is read; output holds kTextCapacity bytes.
     virtual void convertText(const char* input, char* output, int32_t tag);
-    // The host parameter of control i, -1 when it has none.
+    // The host parameter of control i, -1 when it has none (unbound, or bound to a parameter
+    // at or above m_nVstParameters).
     virtual int32_t parameterOfControl(int32_t i);
     virtual void beginControlEdit(int32_t i);
     virtual void endControlEdit(int32_t i);
@@ -105,6 +106,10 @@ public:
     virtual void decipher(std::istream& input, std::ostream& output);
 
     void valueChanged(VSTGUI::CControl* control) override;
+    // Gestures the kit reports by control tag reach the host as gestures on the control's
+    // parameter (beginControlEdit, endControlEdit).
+    void beginEdit(int32_t tag) override;
+    void endEdit(int32_t tag) override;
 
     // Lookups by the descriptions' names, without regard to case; the first match wins.
     VSTGUI::CControl* controlNamed(const char* name) const;

@@ -236,3 +236,14 @@ TEST_F(EditorWindow, DescriptionOutOfPlaceShowsAnAssertion)
     EXPECT_THAT(boxes, ElementsAre(Box{"iControlTag!=i", "Stray"}));
     EXPECT_NE(bare.controlAt(0), nullptr);
 }
+
+TEST_F(EditorWindow, GesturesReachTheHostAsTheControlsParameter)
+{
+    // The kit reports gestures by control tag; the host hears of the bound parameter.
+    editor.controlAt(kMode2)->beginEdit();
+    editor.controlAt(kMode2)->endEdit();
+    editor.controlAt(kEditFreq)->beginEdit();
+    editor.controlAt(kShowExtra)->beginEdit(); // not a host parameter: nothing
+    EXPECT_THAT(TestPlugIn::hostEdits(),
+                ElementsAre(std::pair{43, kMode}, std::pair{44, kMode}, std::pair{43, kFreq}));
+}

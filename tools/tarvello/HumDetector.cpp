@@ -18,49 +18,63 @@ int harmonicsBelowNyquist(const PowerSpectrum& spectrum, double fundamental)
     return std::min(HumDetector::harmonicsExamined, static_cast<int>(top / fundamental));
 }
 
+// How far the strongest true peak near `frequency` stands above the local noise floor; 0
+// when there is no peak there at all.
 double prominenceDb(const PowerSpectrum& spectrum, double frequency, double halfWidth)
 {
-    const double peak = spectrum.maxPeakPower(frequency - halfWidth, frequency + halfWidth);
+    const long peak = spectrum.strongestPeak(frequency - halfWidth, frequency + halfWidth);
+    if (peak < 0)
+        return 0.0;
     const double floor = spectrum.floorPower(frequency, floorHalfWidth);
-    return powerToDb(peak) - powerToDb(floor);
+    return std::max(0.0, powerToDb(spectrum.peakPower(static_cast<std::size_t>(peak))) -
+                             powerToDb(floor));
 }
 
+// How well the harmonic series of `fundamental` stands out. Each harmonic counts at most
+// `cappedDb`, so one loud note that happens to sit on a multiple cannot outweigh a series;
+// higher multiples count slightly less, so a lone fundamental beats a note on a multiple.
 double score(const PowerSpectrum& spectrum, double fundamental)
 {
+    constexpr double cappedDb = 30.0;
     double total = 0.0;
     const int count = harmonicsBelowNyquist(spectrum, fundamental);
     for (int k = 1; k <= count; ++k)
     {
-        const double f = k * fundamental;
-        const double peak = spectrum.peakPower(spectrum.binOf(f));
-        total += std::max(0.0, powerToDb(peak) - powerToDb(spectrum.floorPower(f, floorHalfWidth)));
+        const double prominence =
+            prominenceDb(spectrum, k * fundamental, 2.0 * spectrum.binWidth());
+        total += std::min(prominence, cappedDb) / (1.0 + 0.05 * (k - 1));
     }
     return total;
 }
 
-// Least-squares fundamental through the refined peaks of the clear harmonics, each allowed
-// only near where the coarse estimate puts it.
+// Least-squares fundamental through the refined peaks of the clear harmonics, harmonic by
+// harmonic: each fitted peak pins the fundamental down further, so the search window for
+// the next one can stay narrow even where the multiples spread far apart.
 double refine(const PowerSpectrum& spectrum, double coarse)
 {
+    // The coarse grid only sees peaks within two bins of a multiple.
+    double uncertainty = 2.0 * spectrum.binWidth();
+    double estimate = coarse;
     double weighted = 0.0;
     double norm = 0.0;
     const int count = harmonicsBelowNyquist(spectrum, coarse);
     for (int k = 1; k <= count; ++k)
     {
-        const double halfWidth = 0.06 * k + spectrum.binWidth();
-        if (prominenceDb(spectrum, k * coarse, halfWidth) < HumDetector::aboveFloorDb)
+        const double halfWidth = k * uncertainty + spectrum.binWidth();
+        if (prominenceDb(spectrum, k * estimate, halfWidth) < HumDetector::aboveFloorDb)
             continue;
-        const double peak = spectrum.peakFrequency(k * coarse, halfWidth);
-        weighted += k * peak;
+        weighted += k * spectrum.peakFrequency(k * estimate, halfWidth);
         norm += static_cast<double>(k) * k;
+        estimate = weighted / norm;
+        uncertainty = std::min(uncertainty, std::max(spectrum.binWidth() / k, 0.005));
     }
-    return norm > 0.0 ? weighted / norm : coarse;
+    return estimate;
 }
 } // namespace
 
 double HumDetector::bandHalfWidth(const PowerSpectrum& spectrum, int number, double fundamental)
 {
-    return 2.0 * spectrum.resolution() + drift * number * fundamental;
+    return spectrum.mainLobeHalfWidth() + drift * number * fundamental;
 }
 
 HumEstimate HumDetector::detect(const PowerSpectrum& spectrum)

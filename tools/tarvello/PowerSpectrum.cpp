@@ -14,6 +14,7 @@ namespace
 {
 constexpr double segmentSeconds = 2.5;
 constexpr int zeroPadding = 4;
+constexpr double kaiserBeta = 14.0;
 
 int64_t powerOfTwoAtLeast(int64_t n)
 {
@@ -52,10 +53,10 @@ PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progre
     double windowSquares = 0.0;
     for (int64_t n = 0; n < length; ++n)
     {
-        const double w =
-            length > 1 ? 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(n) /
-                                              static_cast<double>(length))
-                       : 1.0;
+        const double x =
+            length > 1 ? 2.0 * static_cast<double>(n) / static_cast<double>(length - 1) - 1.0 : 0.0;
+        const double w = std::cyl_bessel_i(0.0, kaiserBeta * std::sqrt(1.0 - x * x)) /
+                         std::cyl_bessel_i(0.0, kaiserBeta);
         window[static_cast<std::size_t>(n)] = w;
         windowSum += w;
         windowSquares += w * w;
@@ -121,6 +122,12 @@ PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progre
     return spectrum;
 }
 
+double PowerSpectrum::mainLobeHalfWidth() const
+{
+    return std::sqrt(1.0 + (kaiserBeta / std::numbers::pi) * (kaiserBeta / std::numbers::pi)) *
+           resolution_;
+}
+
 std::size_t PowerSpectrum::binOf(double frequency) const
 {
     const double bin = std::round(frequency / binWidth_);
@@ -132,6 +139,18 @@ double PowerSpectrum::maxPeakPower(double low, double high) const
     double best = 0.0;
     for (std::size_t b = binOf(low); b <= binOf(high); ++b)
         best = std::max(best, power_[b]);
+    return best;
+}
+
+long PowerSpectrum::strongestPeak(double low, double high) const
+{
+    long best = -1;
+    const std::size_t first = std::max<std::size_t>(binOf(low), 1);
+    const std::size_t last = std::min(binOf(high), power_.size() - 2);
+    for (std::size_t b = first; b <= last; ++b)
+        if (power_[b] >= power_[b - 1] && power_[b] > power_[b + 1] &&
+            (best < 0 || power_[b] > power_[static_cast<std::size_t>(best)]))
+            best = static_cast<long>(b);
     return best;
 }
 
@@ -157,14 +176,10 @@ double PowerSpectrum::floorPower(double frequency, double halfWidth) const
 
 double PowerSpectrum::peakFrequency(double frequency, double halfWidth) const
 {
-    const std::size_t first = binOf(frequency - halfWidth);
-    const std::size_t last = binOf(frequency + halfWidth);
-    std::size_t peak = first;
-    for (std::size_t b = first; b <= last; ++b)
-        if (power_[b] > power_[peak])
-            peak = b;
-    if (peak == 0 || peak + 1 >= power_.size())
-        return frequencyOf(peak);
+    const long found = strongestPeak(frequency - halfWidth, frequency + halfWidth);
+    if (found < 0)
+        return frequency;
+    const auto peak = static_cast<std::size_t>(found);
     const double left = powerToDb(power_[peak - 1]);
     const double centre = powerToDb(power_[peak]);
     const double right = powerToDb(power_[peak + 1]);

@@ -1,7 +1,9 @@
 #pragma once
-// The long-term power spectrum of a file: Hann-windowed segments of about 2.5 s, zero-padded
-// four times, averaged over the segments and the channels (Welch's method). Long files are
-// sampled by at most `maxSegments` segments spread over their whole length.
+// The long-term power spectrum of a file: segments of about 2.5 s under a Kaiser window,
+// zero-padded four times, averaged over the segments and the channels (Welch's method). The
+// window's side lobes lie some 100 dB down, so a loud note does not raise the floor next to
+// a quiet hum harmonic. Long files are sampled by at most `maxSegments` segments spread over
+// their whole length.
 
 #include "tools/tarvello/Progress.h"
 
@@ -21,6 +23,8 @@ public:
     std::size_t bins() const { return power_.size(); }
     double binWidth() const { return binWidth_; }     // Hz between (zero-padded) bins
     double resolution() const { return resolution_; } // Hz between bins of a bare segment
+    // Half the width of a sine's main lobe: everything of a steady tone lies within it.
+    double mainLobeHalfWidth() const;
     double frequencyOf(std::size_t bin) const { return static_cast<double>(bin) * binWidth_; }
     std::size_t binOf(double frequency) const; // nearest bin, clamped
 
@@ -29,12 +33,15 @@ public:
     double peakPower(std::size_t bin) const { return power_[bin]; }
     // The largest peakPower within [low, high] Hz.
     double maxPeakPower(double low, double high) const;
+    // The bin of the strongest local maximum within [low, high] Hz, or none (-1) when the
+    // spectrum only rises or falls there, as on the skirt of a loud neighbour.
+    long strongestPeak(double low, double high) const;
     // Mean-square power of everything within [low, high] Hz: a sine of amplitude A gives A^2/2.
     double bandPower(double low, double high) const;
     // The median peakPower within +-halfWidth Hz of `frequency`: the noise floor there.
     double floorPower(double frequency, double halfWidth) const;
-    // The frequency of the peak nearest `frequency` within +-halfWidth, refined between bins
-    // by a parabola through the log powers.
+    // The frequency of the strongest peak within +-halfWidth of `frequency`, refined between
+    // bins by a parabola through the log powers; `frequency` itself when there is no peak.
     double peakFrequency(double frequency, double halfWidth) const;
 
     // Converts a sum of peakPower values over bins into mean-square power.

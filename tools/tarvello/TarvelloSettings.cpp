@@ -43,8 +43,13 @@ void requireDisplay(const PluginSession& session, int index, double expected, do
     const std::string shown = session.parameterDisplay(index);
     double value = 0.0;
     if (!displayedNumber(shown, value) || std::fabs(value - expected) > tolerance)
-        throw RunError(session.path() + " did not take " + what + " (its " +
-                       session.parameterName(index) + " shows '" + shown + "')");
+    {
+        std::string name = session.parameterName(index);
+        if (name.empty())
+            name = "parameter " + std::to_string(index);
+        throw RunError(session.path() + " did not take " + what + " (its " + name + " shows '" +
+                       shown + "')");
+    }
 }
 
 // The editor's 50 and 60 Hz buttons send these normalised values on the 40..70 Hz range.

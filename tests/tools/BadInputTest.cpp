@@ -1,0 +1,139 @@
+#include "CliTestSupport.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+namespace
+{
+// Bad input gets a one-line error that names the problem, a non-zero exit, and leaves no
+// output (and no temporary file) behind. The effect is a third-party plug-in so these run
+// whether or not Tarvello.so is built; the checks happen before or around the effect.
+class BadInput : public TempFolder
+{
+protected:
+    void expectRefused(const std::vector<std::string>& args, int status, const std::string& message,
+                       const std::vector<std::string>& expectedEntries)
+    {
+        const RunResult result = runTarvello(args);
+        SCOPED_TRACE(message);
+        EXPECT_EQ(result.status, status) << result.err;
+        EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.err.rfind("tarvello: ", 0), 0u) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        EXPECT_EQ(entries(), expectedEntries) << "nothing written, nothing left over";
+    }
+
+    void writeText(const std::string& name, const std::string& text)
+    {
+        std::ofstream(file(name)) << text;
+    }
+};
+
+TEST_F(BadInput, UnusableInputFilesAreNamed)
+{
+    writeAudio(file("three.wav"), makeSignal(48000, 3, 0.1, {{100, 0.1}}));
+    writeAudio(file("empty.wav"), Audio{2, 48000, {}});
+    writeText("notes.wav", "this is not audio\n");
+    writeText("zero.flac", "");
+    Audio nan = makeSignal(48000, 2, 0.25, {{100, 0.1}});
+    nan.samples[2 * 7000 + 1] = std::nanf(""); // after several blocks went through
+    writeAudio(file("nan.wav"), nan);
+    std::filesystem::create_directory(folder_ / "folder.wav");
+    const std::vector<std::string> all = {"empty.wav", "folder.wav", "nan.wav",
+                                          "notes.wav", "three.wav",  "zero.flac"};
+
+    const struct
+    {
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {"missing.wav", "missing.wav: no such file"},
+        {"notes.wav", "not an audio file libsndfile can read"},
+        {"zero.flac", "not an audio file libsndfile can read"},
+        {"three.wav", "has 3 channels; only mono and stereo"},
+        {"empty.wav", "holds no audio (0 frames)"},
+        {"nan.wav", "the sample at frame 7000 is not a number"},
+        {"folder.wav", "is a folder"},
+    };
+    for (const auto& c : cases)
+    {
+        expectRefused(
+            {"process", file(c.input), file("out.wav"), "--plugin", THIRD_PARTY_PLUGIN, "--quiet"},
+            1, c.message, all);
+        expectRefused({"detect", file(c.input), "-q"}, 1, c.message, all);
+    }
+}
+
+TEST_F(BadInput, UnwritableOutputsLeaveNothingBehind)
+{
+    writeAudio(file("in.wav"), makeSignal(44100, 1, 0.2, {{60, 0.1}}));
+    std::filesystem::create_directory(folder_ / "taken");
+    const struct
+    {
+        std::string output;
+        std::string message;
+    } cases[] = {
+        {file("no/such/folder/out.wav"), "does not exist"},
+        {file("taken"), "is a folder"},
+        {file("out.flac.bogus-format.opus"), "cannot write"}, // Opus cannot take 44.1 kHz
+    };
+    for (const auto& c : cases)
+        expectRefused({"process", file("in.wav"), c.output, "--plugin", THIRD_PARTY_PLUGIN, "-q"},
+                      1, c.message, {"in.wav", "taken"});
+    expectRefused({"report", file("in.wav"), file("in.wav"), "-o", file("no/such/report.png"),
+                   "--frequency", "60", "-q"},
+                  1, "does not exist", {"in.wav", "taken"});
+}
+
+TEST_F(BadInput, WrongCommandLinesExitWithTwo)
+{
+    writeAudio(file("in.wav"), makeSignal(48000, 2, 0.2, {{50, 0.1}}));
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"process", "in", "out", "--bogus"}, "unknown option --bogus"},
+        {{"process", "in"}, "missing arguments"},
+        {{"process", "in", "out", "--gain", "80"},
+         "--gain 80 is outside the range 0.00 to 74.00 dB"},
+        {{"process", "in", "out", "--gain", "-1"}, "outside the range"},
+        {{"process", "in", "out", "--frequency", "39.99"}, "outside the range 40.00 to 70.00 Hz"},
+        {{"process", "in", "out", "--frequency", "fifty"}, "'fifty' is not a number"},
+        {{"process", "in", "out", "--harmonics", "5"}, "use 4, 8 or 16"},
+        {{"process", "in", "out", "--preset", "55"}, "use 50 or 60"},
+        {{"process", "in", "out", "--preset", "50", "--frequency", "50"}, "give one of them"},
+        {{"process", "in", "out", "--block", "0"}, "--block 0 must be a whole number"},
+        {{"process", "in", "out", "--block", "100.5"}, "must be a whole number"},
+        {{"report", "a", "b"}, "report needs -o"},
+        {{"preset", "export", "x.txt"}, "name the file .fxp"},
+        {{"preset", "rename", "x.fxp"}, "unknown action 'rename'"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = c.args;
+        if (args[0] == "process")
+        {
+            args[1] = file("in.wav");
+            if (args.size() > 2)
+                args[2] = file("out.wav");
+        }
+        expectRefused(args, 2, c.message, {"in.wav"});
+    }
+}
+
+TEST_F(BadInput, TarvelloSettingsNeedTarvello)
+{
+    writeAudio(file("in.wav"), makeSignal(48000, 2, 0.2, {{50, 0.1}}));
+    expectRefused({"process", file("in.wav"), file("out.wav"), "--plugin", THIRD_PARTY_PLUGIN,
+                   "--frequency", "50"},
+                  2, "set Tarvello's parameters", {"in.wav"});
+    expectRefused({"process", file("in.wav"), file("out.wav"), "--plugin", file("in.wav")}, 1,
+                  "cannot load", {"in.wav"});
+}
+} // namespace

@@ -35,7 +35,6 @@ namespace VSTGUI
 class CBitmap;
 class CControl;
 class CViewContainer;
-class CAnimKnob;
 struct CRect;
 struct CPoint;
 } // namespace VSTGUI

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <memory>
 
+static_assert(std::atomic<float>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "posting from the audio thread must not take a lock");
+
 class ParameterChangeMailbox
 {
 public:

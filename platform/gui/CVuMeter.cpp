@@ -81,6 +81,13 @@ void CVuMeter::advanceShownLevel()
     if (target >= shownLevel)
     {
         shownLevel = target;
+        falling = false;
+        return;
+    }
+    if (!falling)
+    {
+        // The fall starts now: the peak is shown once more before it sinks.
+        falling = true;
         lastDecay = now;
         return;
     }

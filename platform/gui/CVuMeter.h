@@ -51,7 +51,8 @@ private:
     // The level on show: the value, or above it while falling.
     float shownLevel;
     int32_t litLeds = 0;
-    std::chrono::steady_clock::time_point lastDecay = std::chrono::steady_clock::now();
+    bool falling = false;
+    std::chrono::steady_clock::time_point lastDecay;
 };
 
 } // namespace VSTGUI

@@ -1,0 +1,16 @@
+# The kit's controls in a real X server, and the demo picture of a small editor built from them.
+pkg_check_modules(TARVELLO_GUI_CONTROLS_TEST_DEPS REQUIRED IMPORTED_TARGET cairo)
+
+add_executable(gui_controls_test
+  ${CMAKE_CURRENT_LIST_DIR}/ControlsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DemoPictureTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TestPictures.cpp)
+target_link_libraries(gui_controls_test PRIVATE tarvello_gui tarvello_gui_testhost
+  PkgConfig::TARVELLO_GUI_CONTROLS_TEST_DEPS GTest::gtest_main)
+target_compile_definitions(gui_controls_test PRIVATE
+  TARVELLO_DEMO_PNG="${CMAKE_BINARY_DIR}/gui-kit-demo.png")
+tarvello_add_resources(gui_controls_test
+  TYPE PNG ID 100 FILE ${CMAKE_CURRENT_LIST_DIR}/data/background.png)
+tarvello_test_target(gui_controls_test)
+gtest_discover_tests(gui_controls_test DISCOVERY_TIMEOUT 60
+  PROPERTIES RESOURCE_LOCK tarvello_x_display LABELS gui ${gui_test_environment})

@@ -30,7 +30,10 @@ CAnimKnob::CAnimKnob(const CRect& rect, CControlListener* controlListener, int32
 
 CAnimKnob::~CAnimKnob() = default;
 
-CView* CAnimKnob::newCopy() const { return new CAnimKnob(*this); }
+CView* CAnimKnob::newCopy() const
+{
+    return new CAnimKnob(*this);
+}
 
 bool CAnimKnob::isTypeOf(const char* type) const
 {

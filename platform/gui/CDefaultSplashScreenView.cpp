@@ -18,7 +18,10 @@ CDefaultSplashScreenView::CDefaultSplashScreenView(const CRect& rect,
 
 CDefaultSplashScreenView::~CDefaultSplashScreenView() = default;
 
-CView* CDefaultSplashScreenView::newCopy() const { return new CDefaultSplashScreenView(*this); }
+CView* CDefaultSplashScreenView::newCopy() const
+{
+    return new CDefaultSplashScreenView(*this);
+}
 
 bool CDefaultSplashScreenView::isTypeOf(const char* type) const
 {

@@ -16,7 +16,10 @@ CHorizontalSlider::CHorizontalSlider(const CRect& rect, CControlListener* contro
 
 CHorizontalSlider::~CHorizontalSlider() = default;
 
-CView* CHorizontalSlider::newCopy() const { return new CHorizontalSlider(*this); }
+CView* CHorizontalSlider::newCopy() const
+{
+    return new CHorizontalSlider(*this);
+}
 
 bool CHorizontalSlider::isTypeOf(const char* type) const
 {

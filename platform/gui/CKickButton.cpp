@@ -9,17 +9,16 @@
 namespace VSTGUI
 {
 
-CKickButton::CKickButton(const CRect& rect, CControlListener* controlListener,
-                         int32_t controlTag, CCoord pictureHeight, CBitmap* backgroundBitmap,
+CKickButton::CKickButton(const CRect& rect, CControlListener* controlListener, int32_t controlTag,
+                         CCoord pictureHeight, CBitmap* backgroundBitmap,
                          const CPoint& backgroundOffset)
     : CControl(rect, controlListener, controlTag, backgroundBitmap),
       heightOfOneImage(pictureHeight), offset(backgroundOffset)
 {
 }
 
-CKickButton::CKickButton(const CRect& rect, CControlListener* controlListener,
-                         int32_t controlTag, CBitmap* backgroundBitmap,
-                         const CPoint& backgroundOffset)
+CKickButton::CKickButton(const CRect& rect, CControlListener* controlListener, int32_t controlTag,
+                         CBitmap* backgroundBitmap, const CPoint& backgroundOffset)
     : CKickButton(rect, controlListener, controlTag, rect.height(), backgroundBitmap,
                   backgroundOffset)
 {
@@ -27,7 +26,10 @@ CKickButton::CKickButton(const CRect& rect, CControlListener* controlListener,
 
 CKickButton::~CKickButton() = default;
 
-CView* CKickButton::newCopy() const { return new CKickButton(*this); }
+CView* CKickButton::newCopy() const
+{
+    return new CKickButton(*this);
+}
 
 bool CKickButton::isTypeOf(const char* type) const
 {

@@ -12,8 +12,8 @@ namespace VSTGUI
 class CKickButton : public CControl
 {
 public:
-    CKickButton(const CRect& size, CControlListener* listener, int32_t tag,
-                CCoord heightOfOneImage, CBitmap* background, const CPoint& offset = CPoint());
+    CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
+                CBitmap* background, const CPoint& offset = CPoint());
     // Pictures of the button's height.
     CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                 const CPoint& offset = CPoint());

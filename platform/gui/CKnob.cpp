@@ -50,7 +50,10 @@ CKnob::~CKnob()
         handle->forget();
 }
 
-CView* CKnob::newCopy() const { return new CKnob(*this); }
+CView* CKnob::newCopy() const
+{
+    return new CKnob(*this);
+}
 
 bool CKnob::isTypeOf(const char* type) const
 {
@@ -147,13 +150,13 @@ float CKnob::valueFromPoint(const CPoint& point) const
 
 CPoint CKnob::valueToPoint() const
 {
-    const float alpha = aCoef != 0.0f && std::isfinite(aCoef) ? (value - bCoef) / aCoef
-                                                               : startAngle;
+    const float alpha =
+        aCoef != 0.0f && std::isfinite(aCoef) ? (value - bCoef) / aCoef : startAngle;
     int32_t handleExtent = 0;
     if (handle != nullptr)
         handleExtent = std::max(handle->getWidth(), handle->getHeight()) / 2;
-    const float radius = static_cast<float>(std::min(getWidth(), getHeight()) / 2 -
-                                            handleExtent - inset);
+    const float radius =
+        static_cast<float>(std::min(getWidth(), getHeight()) / 2 - handleExtent - inset);
     const float centreX = static_cast<float>(getWidth()) / 2.0f;
     const float centreY = static_cast<float>(getHeight()) / 2.0f;
     return {static_cast<CCoord>(std::lround(centreX + std::cos(alpha) * radius)),
@@ -242,8 +245,8 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons
     {
         const CPoint origin = size.getTopLeft();
         const float atPoint = valueFromPoint(where - origin);
-        const bool relative = getFrame() != nullptr &&
-                              getFrame()->getKnobMode() == kRelativCircularMode;
+        const bool relative =
+            getFrame() != nullptr && getFrame()->getKnobMode() == kRelativCircularMode;
         if (relative)
         {
             // Turning by the angle moved since the last event; a step across the gap is

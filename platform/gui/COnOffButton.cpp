@@ -9,15 +9,18 @@
 namespace VSTGUI
 {
 
-COnOffButton::COnOffButton(const CRect& rect, CControlListener* controlListener,
-                           int32_t controlTag, CBitmap* backgroundBitmap)
+COnOffButton::COnOffButton(const CRect& rect, CControlListener* controlListener, int32_t controlTag,
+                           CBitmap* backgroundBitmap)
     : CControl(rect, controlListener, controlTag, backgroundBitmap)
 {
 }
 
 COnOffButton::~COnOffButton() = default;
 
-CView* COnOffButton::newCopy() const { return new COnOffButton(*this); }
+CView* COnOffButton::newCopy() const
+{
+    return new COnOffButton(*this);
+}
 
 bool COnOffButton::isTypeOf(const char* type) const
 {

@@ -11,8 +11,7 @@ namespace VSTGUI
 class COnOffButton : public CControl
 {
 public:
-    COnOffButton(const CRect& size, CControlListener* listener, int32_t tag,
-                 CBitmap* background);
+    COnOffButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background);
     COnOffButton(const COnOffButton& other) = default;
     ~COnOffButton() override;
 

@@ -17,7 +17,8 @@ constexpr CCoord textMargin = 2;
 
 CColor shade(const CColor& color, int factorPercent)
 {
-    auto scale = [factorPercent](uint8_t channel) {
+    auto scale = [factorPercent](uint8_t channel)
+    {
         const int scaled = channel * factorPercent / 100;
         return static_cast<uint8_t>(scaled > 255 ? 255 : scaled);
     };
@@ -33,7 +34,10 @@ CParamDisplay::CParamDisplay(const CRect& rect, CBitmap* backgroundBitmap, int32
 
 CParamDisplay::~CParamDisplay() = default;
 
-CView* CParamDisplay::newCopy() const { return new CParamDisplay(*this); }
+CView* CParamDisplay::newCopy() const
+{
+    return new CParamDisplay(*this);
+}
 
 bool CParamDisplay::isTypeOf(const char* type) const
 {

@@ -34,11 +34,10 @@ CSlider::CSlider(const CRect& rect, CControlListener* controlListener, int32_t c
 }
 
 CSlider::CSlider(const CSlider& other)
-    : CControl(other), offset(other.offset), offsetHandle(other.offsetHandle),
-      handle(other.handle), colorHandle(other.colorHandle), minPos(other.minPos),
-      maxPos(other.maxPos), style(other.style), zoomFactor(other.zoomFactor),
-      drawTransparentHandle(other.drawTransparentHandle),
-      handleOffsetSet(other.handleOffsetSet)
+    : CControl(other), offset(other.offset), offsetHandle(other.offsetHandle), handle(other.handle),
+      colorHandle(other.colorHandle), minPos(other.minPos), maxPos(other.maxPos),
+      style(other.style), zoomFactor(other.zoomFactor),
+      drawTransparentHandle(other.drawTransparentHandle), handleOffsetSet(other.handleOffsetSet)
 {
     if (handle != nullptr)
         handle->remember();
@@ -50,7 +49,10 @@ CSlider::~CSlider()
         handle->forget();
 }
 
-CView* CSlider::newCopy() const { return new CSlider(*this); }
+CView* CSlider::newCopy() const
+{
+    return new CSlider(*this);
+}
 
 bool CSlider::isTypeOf(const char* type) const
 {
@@ -118,9 +120,8 @@ float CSlider::valueOfPosition(float position) const
 {
     if (maxPos == minPos)
         return value;
-    float fraction = std::clamp((position - static_cast<float>(minPos)) /
-                                    static_cast<float>(maxPos - minPos),
-                                0.0f, 1.0f);
+    float fraction = std::clamp(
+        (position - static_cast<float>(minPos)) / static_cast<float>(maxPos - minPos), 0.0f, 1.0f);
     if (isInverted())
         fraction = 1.0f - fraction;
     return vmin + fraction * (vmax - vmin);

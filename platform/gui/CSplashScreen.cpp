@@ -28,7 +28,10 @@ bool CSplashScreen::isTypeOf(const char* type) const
     return std::strcmp(type, "CSplashScreen") == 0 || CControl::isTypeOf(type);
 }
 
-void CSplashScreen::draw(CDrawContext* /*context*/) { setDirty(false); }
+void CSplashScreen::draw(CDrawContext* /*context*/)
+{
+    setDirty(false);
+}
 
 CMouseEventResult CSplashScreen::onMouseDown(CPoint& /*where*/, const CButtonState& buttons)
 {

@@ -48,7 +48,10 @@ CTextEdit::CTextEdit(const CTextEdit& other)
 
 CTextEdit::~CTextEdit() = default;
 
-CView* CTextEdit::newCopy() const { return new CTextEdit(*this); }
+CView* CTextEdit::newCopy() const
+{
+    return new CTextEdit(*this);
+}
 
 bool CTextEdit::isTypeOf(const char* type) const
 {
@@ -108,7 +111,10 @@ void CTextEdit::takeFocus()
     setDirty();
 }
 
-void CTextEdit::looseFocus() { commit(); }
+void CTextEdit::looseFocus()
+{
+    commit();
+}
 
 void CTextEdit::commit()
 {

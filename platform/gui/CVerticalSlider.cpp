@@ -16,7 +16,10 @@ CVerticalSlider::CVerticalSlider(const CRect& rect, CControlListener* controlLis
 
 CVerticalSlider::~CVerticalSlider() = default;
 
-CView* CVerticalSlider::newCopy() const { return new CVerticalSlider(*this); }
+CView* CVerticalSlider::newCopy() const
+{
+    return new CVerticalSlider(*this);
+}
 
 bool CVerticalSlider::isTypeOf(const char* type) const
 {

@@ -36,8 +36,8 @@ CVuMeter::CVuMeter(const CRect& rect, CBitmap* lit, CBitmap* unlit, int32_t ledC
 }
 
 CVuMeter::CVuMeter(const CVuMeter& other)
-    : CControl(other), nbLed(other.nbLed), style(other.style),
-      decreaseValue(other.decreaseValue), shownLevel(other.shownLevel)
+    : CControl(other), nbLed(other.nbLed), style(other.style), decreaseValue(other.decreaseValue),
+      shownLevel(other.shownLevel)
 {
     setPicture(onBitmap, other.onBitmap);
     setPicture(offBitmap, other.offBitmap);
@@ -49,7 +49,10 @@ CVuMeter::~CVuMeter()
     setPicture(offBitmap, nullptr);
 }
 
-CView* CVuMeter::newCopy() const { return new CVuMeter(*this); }
+CView* CVuMeter::newCopy() const
+{
+    return new CVuMeter(*this);
+}
 
 bool CVuMeter::isTypeOf(const char* type) const
 {
@@ -104,8 +107,8 @@ void CVuMeter::draw(CDrawContext* context)
     const bool horizontal = (style & kHorizontal) != 0;
     const CCoord length = horizontal ? getWidth() : getHeight();
     const float fraction = vmax != vmin ? (shownLevel - vmin) / (vmax - vmin) : 0.0f;
-    litLeds = nbLed > 0 ? static_cast<int32_t>(std::lround(fraction * static_cast<float>(nbLed)))
-                        : 0;
+    litLeds =
+        nbLed > 0 ? static_cast<int32_t>(std::lround(fraction * static_cast<float>(nbLed))) : 0;
     const CCoord litLength = nbLed > 0 ? litLeds * length / nbLed : 0;
 
     if (offBitmap != nullptr)

@@ -13,7 +13,10 @@ constexpr auto blinkInterval = std::chrono::milliseconds(500);
 constexpr CColor selectionColor = MakeCColor(64, 140, 255, 120);
 constexpr CColor editFrameColor = MakeCColor(64, 140, 255);
 
-bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xc0) == 0x80; }
+bool isContinuationByte(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
+}
 
 std::string encodeUtf8(int32_t codePoint)
 {
@@ -182,9 +185,8 @@ void TextEditField::placeCaret(CCoord x, bool extend)
     if (layout.empty())
         return;
     auto nearest = std::min_element(layout.begin(), layout.end(),
-                                    [x](const auto& a, const auto& b) {
-                                        return std::abs(a.second - x) < std::abs(b.second - x);
-                                    });
+                                    [x](const auto& a, const auto& b)
+                                    { return std::abs(a.second - x) < std::abs(b.second - x); });
     moveCaret(nearest->first, extend);
 }
 
@@ -210,9 +212,8 @@ void TextEditField::draw(CDrawContext* context, const CRect& area, const Look& l
     CRect inner = area;
     inner.inset(textMargin, 0);
     const CCoord textWidth = context->getStringWidth(text.c_str());
-    auto widthTo = [&](size_t index) {
-        return context->getStringWidth(text.substr(0, index).c_str());
-    };
+    auto widthTo = [&](size_t index)
+    { return context->getStringWidth(text.substr(0, index).c_str()); };
     CCoord origin = inner.left;
     if (textWidth <= inner.width())
     {
@@ -242,7 +243,8 @@ void TextEditField::draw(CDrawContext* context, const CRect& area, const Look& l
         if (index >= text.size())
             break;
     }
-    auto xOf = [&](size_t index) {
+    auto xOf = [&](size_t index)
+    {
         for (const auto& [boundary, x] : layout)
         {
             if (boundary == index)

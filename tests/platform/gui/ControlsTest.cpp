@@ -94,7 +94,10 @@ protected:
     }
 
     // Lets double-click time pass so the next press is a single click.
-    void settle() { host.pump([this] { frame->idle(); }, 45); }
+    void settle()
+    {
+        host.pump([this] { frame->idle(); }, 45);
+    }
 
     bool waitForValue(const CControl* control, float expected)
     {
@@ -183,8 +186,7 @@ TEST_F(KnobFixture, AltDragTurnsAroundTheCentreAndDoesNotWrapAcrossTheGap)
     for (const auto& step : steps)
     {
         host.moveTo(frameWindow(), step.to.x, step.to.y);
-        EXPECT_TRUE(waitForValue(knob, step.expected))
-            << step.what << ": " << knob->getValue();
+        EXPECT_TRUE(waitForValue(knob, step.expected)) << step.what << ": " << knob->getValue();
     }
     host.release(1);
     host.keyUp(altKey);
@@ -255,9 +257,11 @@ TEST_F(KnobFixture, SetValueRedrawsTheHandleAtTheNewAngle)
         {
             const auto [x, y] = handlePixel(other);
             if (other == value)
-                EXPECT_EQ(image.at(x, y), green) << "handle of " << value << " at " << x << "," << y;
+                EXPECT_EQ(image.at(x, y), green)
+                    << "handle of " << value << " at " << x << "," << y;
             else
-                EXPECT_EQ(image.at(x, y), darkRed) << "no handle of " << other << " at value " << value;
+                EXPECT_EQ(image.at(x, y), darkRed)
+                    << "no handle of " << other << " at value " << value;
         }
     }
 }
@@ -399,8 +403,8 @@ TEST_F(ControlFixture, SplashScreenCapturesAllMouseInputUntilClosed)
     knob->setValue(0.8f);
     frame->addView(knob);
     CBitmap* picture = solidPicture(120, 60, kCyanCColor);
-    auto* splash = new CSplashScreen(CRect(120, 60, 150, 90), &log, 9, picture,
-                                     CRect(20, 20, 140, 80));
+    auto* splash =
+        new CSplashScreen(CRect(120, 60, 150, 90), &log, 9, picture, CRect(20, 20, 140, 80));
     picture->forget();
     frame->addView(splash);
     idle();
@@ -467,10 +471,11 @@ TEST_F(ControlFixture, SliderDragMovesTheValueForEveryAnchoring)
         // Horizontal: 100 wide at x 20, handle travels 20..110; vertical: 90 high at y 5,
         // handle travels 5..85. Both start at 0 and are dragged to the middle.
         CSlider* slider =
-            c.vertical ? static_cast<CSlider*>(new CVerticalSlider(
-                             CRect(130, 5, 150, 95), &log, 5, 5, 85, tall, nullptr, CPoint(), c.style))
-                       : new CHorizontalSlider(CRect(20, 40, 120, 60), &log, 5, 20, 110, wide,
-                                               nullptr, CPoint(), c.style);
+            c.vertical
+                ? static_cast<CSlider*>(new CVerticalSlider(CRect(130, 5, 150, 95), &log, 5, 5, 85,
+                                                            tall, nullptr, CPoint(), c.style))
+                : new CHorizontalSlider(CRect(20, 40, 120, 60), &log, 5, 20, 110, wide, nullptr,
+                                        CPoint(), c.style);
         slider->setValue(0.0f);
         frame->addView(slider);
         idle(2);
@@ -492,8 +497,8 @@ TEST_F(ControlFixture, SliderDragMovesTheValueForEveryAnchoring)
 
 TEST_F(ControlFixture, ClickBesideTheSliderHandleBringsItThereAndShiftIsFine)
 {
-    auto* slider = new CHorizontalSlider(CRect(20, 40, 120, 60), &log, 5, 20, 110, nullptr,
-                                         nullptr);
+    auto* slider =
+        new CHorizontalSlider(CRect(20, 40, 120, 60), &log, 5, 20, 110, nullptr, nullptr);
     CBitmap* handle = solidPicture(10, 20, kWhiteCColor);
     slider->setHandle(handle);
     handle->forget();
@@ -629,7 +634,8 @@ TEST_F(ControlFixture, ParamDisplayShowsTheConvertedTextInItsStyle)
     auto* display = new CParamDisplay(area);
     display->setFrameColor(kGreenCColor);
     display->setStringConvert(
-        [](float value, char* text, void* data) {
+        [](float value, char* text, void* data)
+        {
             lastConversion = {value, data};
             std::snprintf(text, kDisplayTextSize, "%.2f dB", static_cast<double>(value));
         },

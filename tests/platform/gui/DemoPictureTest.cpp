@@ -43,7 +43,10 @@ constexpr CColor textWhite = MakeCColor(230, 237, 243);
 constexpr double travelStart = 135.0;
 constexpr double travelSweep = 270.0;
 
-double radians(double degrees) { return degrees * pi / 180.0; }
+double radians(double degrees)
+{
+    return degrees * pi / 180.0;
+}
 
 void roundedRect(cairo_t* cairo, double x, double y, double w, double h, double r)
 {
@@ -81,33 +84,35 @@ void panel(cairo_t* cairo, double x, double y, double w, double h, const char* l
 
 CBitmap* windowBackground()
 {
-    return paintPicture(width, height, [](cairo_t* cairo) {
-        cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, height);
-        cairo_pattern_add_color_stop_rgb(shade, 0, 0.118, 0.141, 0.188);
-        cairo_pattern_add_color_stop_rgb(shade, 1, 0.078, 0.094, 0.125);
-        cairo_set_source(cairo, shade);
-        cairo_paint(cairo);
-        cairo_pattern_destroy(shade);
+    return paintPicture(width, height,
+                        [](cairo_t* cairo)
+                        {
+                            cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, height);
+                            cairo_pattern_add_color_stop_rgb(shade, 0, 0.118, 0.141, 0.188);
+                            cairo_pattern_add_color_stop_rgb(shade, 1, 0.078, 0.094, 0.125);
+                            cairo_set_source(cairo, shade);
+                            cairo_paint(cairo);
+                            cairo_pattern_destroy(shade);
 
-        setColor(cairo, titleBar);
-        cairo_rectangle(cairo, 0, 0, width, 36);
-        cairo_fill(cairo);
-        text(cairo, "Tarvello", 14, 24, 16, textWhite, true);
-        text(cairo, "mains hum remover", 104, 24, 11, labelGrey);
-        // The logo the about screen opens from.
-        cairo_arc(cairo, 394, 18, 11, 0, 2 * pi);
-        setColor(cairo, accent);
-        cairo_fill(cairo);
-        text(cairo, "i", 394, 23, 14, titleBar, true, true);
+                            setColor(cairo, titleBar);
+                            cairo_rectangle(cairo, 0, 0, width, 36);
+                            cairo_fill(cairo);
+                            text(cairo, "Tarvello", 14, 24, 16, textWhite, true);
+                            text(cairo, "mains hum remover", 104, 24, 11, labelGrey);
+                            // The logo the about screen opens from.
+                            cairo_arc(cairo, 394, 18, 11, 0, 2 * pi);
+                            setColor(cairo, accent);
+                            cairo_fill(cairo);
+                            text(cairo, "i", 394, 23, 14, titleBar, true, true);
 
-        panel(cairo, 12, 46, 128, 204, "FREQUENCY");
-        panel(cairo, 150, 46, 140, 204, "GAIN");
-        panel(cairo, 298, 46, 110, 204, "LEVEL");
-        text(cairo, "MIX", 220, 196, 8, labelGrey, true, true);
-        text(cairo, "L", 325, 242, 8, labelGrey, true, true);
-        text(cairo, "R", 347, 242, 8, labelGrey, true, true);
-        text(cairo, "TRIM", 382, 242, 8, labelGrey, true, true);
-    });
+                            panel(cairo, 12, 46, 128, 204, "FREQUENCY");
+                            panel(cairo, 150, 46, 140, 204, "GAIN");
+                            panel(cairo, 298, 46, 110, 204, "LEVEL");
+                            text(cairo, "MIX", 220, 196, 8, labelGrey, true, true);
+                            text(cairo, "L", 325, 242, 8, labelGrey, true, true);
+                            text(cairo, "R", 347, 242, 8, labelGrey, true, true);
+                            text(cairo, "TRIM", 382, 242, 8, labelGrey, true, true);
+                        });
 }
 
 void knobTicks(cairo_t* cairo, double centre, double inner, double outer)
@@ -125,145 +130,161 @@ void knobTicks(cairo_t* cairo, double centre, double inner, double outer)
 
 CBitmap* knobBody(int size)
 {
-    return paintPicture(size, size, [size](cairo_t* cairo) {
-        const double c = size / 2.0;
-        knobTicks(cairo, c, c - 6, c - 1);
-        cairo_pattern_t* body = cairo_pattern_create_radial(c - 8, c - 10, 2, c, c, c - 8);
-        cairo_pattern_add_color_stop_rgb(body, 0, 0.42, 0.46, 0.53);
-        cairo_pattern_add_color_stop_rgb(body, 1, 0.17, 0.19, 0.24);
-        cairo_arc(cairo, c, c, c - 9, 0, 2 * pi);
-        cairo_set_source(cairo, body);
-        cairo_fill_preserve(cairo);
-        cairo_pattern_destroy(body);
-        cairo_set_source_rgb(cairo, 0.05, 0.06, 0.08);
-        cairo_set_line_width(cairo, 1.5);
-        cairo_stroke(cairo);
-    });
+    return paintPicture(size, size,
+                        [size](cairo_t* cairo)
+                        {
+                            const double c = size / 2.0;
+                            knobTicks(cairo, c, c - 6, c - 1);
+                            cairo_pattern_t* body =
+                                cairo_pattern_create_radial(c - 8, c - 10, 2, c, c, c - 8);
+                            cairo_pattern_add_color_stop_rgb(body, 0, 0.42, 0.46, 0.53);
+                            cairo_pattern_add_color_stop_rgb(body, 1, 0.17, 0.19, 0.24);
+                            cairo_arc(cairo, c, c, c - 9, 0, 2 * pi);
+                            cairo_set_source(cairo, body);
+                            cairo_fill_preserve(cairo);
+                            cairo_pattern_destroy(body);
+                            cairo_set_source_rgb(cairo, 0.05, 0.06, 0.08);
+                            cairo_set_line_width(cairo, 1.5);
+                            cairo_stroke(cairo);
+                        });
 }
 
 CBitmap* arcFilmStrip(int size, int frames)
 {
-    return paintPicture(size, size * frames, [size, frames](cairo_t* cairo) {
-        const double c = size / 2.0;
-        for (int i = 0; i < frames; ++i)
-        {
-            cairo_save(cairo);
-            // The text of the frame before leaves a current point behind.
-            cairo_new_path(cairo);
-            cairo_translate(cairo, 0, i * size);
-            cairo_set_line_width(cairo, 6);
-            cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
-            cairo_set_source_rgb(cairo, 0.11, 0.13, 0.17);
-            cairo_arc(cairo, c, c, c - 8, radians(travelStart),
-                      radians(travelStart + travelSweep));
-            cairo_stroke(cairo);
-            const double fraction = static_cast<double>(i) / (frames - 1);
-            if (i > 0)
-            {
-                setColor(cairo, accent);
-                cairo_arc(cairo, c, c, c - 8, radians(travelStart),
-                          radians(travelStart + travelSweep * fraction));
-                cairo_stroke(cairo);
-            }
-            cairo_arc(cairo, c, c, c - 18, 0, 2 * pi);
-            cairo_set_source_rgb(cairo, 0.2, 0.23, 0.29);
-            cairo_fill(cairo);
-            char percent[8];
-            std::snprintf(percent, sizeof percent, "%d", static_cast<int>(fraction * 100 + 0.5));
-            text(cairo, percent, c, c + 5, 14, textWhite, true, true);
-            cairo_restore(cairo);
-        }
-    });
+    return paintPicture(size, size * frames,
+                        [size, frames](cairo_t* cairo)
+                        {
+                            const double c = size / 2.0;
+                            for (int i = 0; i < frames; ++i)
+                            {
+                                cairo_save(cairo);
+                                // The text of the frame before leaves a current point behind.
+                                cairo_new_path(cairo);
+                                cairo_translate(cairo, 0, i * size);
+                                cairo_set_line_width(cairo, 6);
+                                cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+                                cairo_set_source_rgb(cairo, 0.11, 0.13, 0.17);
+                                cairo_arc(cairo, c, c, c - 8, radians(travelStart),
+                                          radians(travelStart + travelSweep));
+                                cairo_stroke(cairo);
+                                const double fraction = static_cast<double>(i) / (frames - 1);
+                                if (i > 0)
+                                {
+                                    setColor(cairo, accent);
+                                    cairo_arc(cairo, c, c, c - 8, radians(travelStart),
+                                              radians(travelStart + travelSweep * fraction));
+                                    cairo_stroke(cairo);
+                                }
+                                cairo_arc(cairo, c, c, c - 18, 0, 2 * pi);
+                                cairo_set_source_rgb(cairo, 0.2, 0.23, 0.29);
+                                cairo_fill(cairo);
+                                char percent[8];
+                                std::snprintf(percent, sizeof percent, "%d",
+                                              static_cast<int>(fraction * 100 + 0.5));
+                                text(cairo, percent, c, c + 5, 14, textWhite, true, true);
+                                cairo_restore(cairo);
+                            }
+                        });
 }
 
 CBitmap* track(int w, int h)
 {
-    return paintPicture(w, h, [w, h](cairo_t* cairo) {
-        const bool horizontal = w > h;
-        if (horizontal)
-            roundedRect(cairo, 2, h / 2.0 - 3, w - 4, 6, 3);
-        else
-            roundedRect(cairo, w / 2.0 - 3, 2, 6, h - 4, 3);
-        cairo_set_source_rgb(cairo, 0.05, 0.06, 0.08);
-        cairo_fill(cairo);
-    });
+    return paintPicture(w, h,
+                        [w, h](cairo_t* cairo)
+                        {
+                            const bool horizontal = w > h;
+                            if (horizontal)
+                                roundedRect(cairo, 2, h / 2.0 - 3, w - 4, 6, 3);
+                            else
+                                roundedRect(cairo, w / 2.0 - 3, 2, 6, h - 4, 3);
+                            cairo_set_source_rgb(cairo, 0.05, 0.06, 0.08);
+                            cairo_fill(cairo);
+                        });
 }
 
 CBitmap* sliderHandle(int w, int h)
 {
-    return paintPicture(w, h, [w, h](cairo_t* cairo) {
-        roundedRect(cairo, 0.5, 0.5, w - 1, h - 1, 3);
-        cairo_set_source_rgb(cairo, 0.86, 0.88, 0.9);
-        cairo_fill_preserve(cairo);
-        cairo_set_source_rgb(cairo, 0.3, 0.33, 0.38);
-        cairo_set_line_width(cairo, 1);
-        cairo_stroke(cairo);
-        setColor(cairo, accent);
-        if (w < h)
-            cairo_rectangle(cairo, w / 2.0 - 1, 3, 2, h - 6);
-        else
-            cairo_rectangle(cairo, 3, h / 2.0 - 1, w - 6, 2);
-        cairo_fill(cairo);
-    });
+    return paintPicture(w, h,
+                        [w, h](cairo_t* cairo)
+                        {
+                            roundedRect(cairo, 0.5, 0.5, w - 1, h - 1, 3);
+                            cairo_set_source_rgb(cairo, 0.86, 0.88, 0.9);
+                            cairo_fill_preserve(cairo);
+                            cairo_set_source_rgb(cairo, 0.3, 0.33, 0.38);
+                            cairo_set_line_width(cairo, 1);
+                            cairo_stroke(cairo);
+                            setColor(cairo, accent);
+                            if (w < h)
+                                cairo_rectangle(cairo, w / 2.0 - 1, 3, 2, h - 6);
+                            else
+                                cairo_rectangle(cairo, 3, h / 2.0 - 1, w - 6, 2);
+                            cairo_fill(cairo);
+                        });
 }
 
 constexpr int ledCount = 20;
 
 CBitmap* ledColumn(int w, int h, bool lit)
 {
-    return paintPicture(w, h, [w, h, lit](cairo_t* cairo) {
-        const double led = static_cast<double>(h) / ledCount;
-        for (int i = 0; i < ledCount; ++i)
-        {
-            const int fromBottom = ledCount - 1 - i;
-            double r = 0.1, g = 0.3, b = 0.12;
-            if (fromBottom >= 17)
-                r = 0.95, g = 0.25, b = 0.2;
-            else if (fromBottom >= 13)
-                r = 0.98, g = 0.8, b = 0.2;
-            else
-                r = 0.2, g = 0.85, b = 0.35;
-            const double dim = lit ? 1.0 : 0.18;
-            cairo_set_source_rgb(cairo, r * dim, g * dim, b * dim);
-            cairo_rectangle(cairo, 0, i * led + 1, w, led - 2);
-            cairo_fill(cairo);
-        }
-    });
+    return paintPicture(w, h,
+                        [w, h, lit](cairo_t* cairo)
+                        {
+                            const double led = static_cast<double>(h) / ledCount;
+                            for (int i = 0; i < ledCount; ++i)
+                            {
+                                const int fromBottom = ledCount - 1 - i;
+                                double r = 0.1, g = 0.3, b = 0.12;
+                                if (fromBottom >= 17)
+                                    r = 0.95, g = 0.25, b = 0.2;
+                                else if (fromBottom >= 13)
+                                    r = 0.98, g = 0.8, b = 0.2;
+                                else
+                                    r = 0.2, g = 0.85, b = 0.35;
+                                const double dim = lit ? 1.0 : 0.18;
+                                cairo_set_source_rgb(cairo, r * dim, g * dim, b * dim);
+                                cairo_rectangle(cairo, 0, i * led + 1, w, led - 2);
+                                cairo_fill(cairo);
+                            }
+                        });
 }
 
 CBitmap* buttonStrip(int w, int h, const char* caption, bool litWhenPressed)
 {
-    return paintPicture(w, 2 * h, [=](cairo_t* cairo) {
-        for (int state = 0; state < 2; ++state)
-        {
-            const double top = state * h;
-            roundedRect(cairo, 0.5, top + 0.5, w - 1, h - 1, 4);
-            const bool bright = state == 1 && litWhenPressed;
-            if (bright)
-                setColor(cairo, accent);
-            else if (state == 1)
-                cairo_set_source_rgb(cairo, 0.32, 0.36, 0.44);
-            else
-                cairo_set_source_rgb(cairo, 0.16, 0.19, 0.25);
-            cairo_fill_preserve(cairo);
-            setColor(cairo, panelEdge);
-            cairo_set_line_width(cairo, 1);
-            cairo_stroke(cairo);
-            text(cairo, caption, w / 2.0, top + h / 2.0 + 4, 10, bright ? titleBar : textWhite,
-                 true, true);
-        }
-    });
+    return paintPicture(w, 2 * h,
+                        [=](cairo_t* cairo)
+                        {
+                            for (int state = 0; state < 2; ++state)
+                            {
+                                const double top = state * h;
+                                roundedRect(cairo, 0.5, top + 0.5, w - 1, h - 1, 4);
+                                const bool bright = state == 1 && litWhenPressed;
+                                if (bright)
+                                    setColor(cairo, accent);
+                                else if (state == 1)
+                                    cairo_set_source_rgb(cairo, 0.32, 0.36, 0.44);
+                                else
+                                    cairo_set_source_rgb(cairo, 0.16, 0.19, 0.25);
+                                cairo_fill_preserve(cairo);
+                                setColor(cairo, panelEdge);
+                                cairo_set_line_width(cairo, 1);
+                                cairo_stroke(cairo);
+                                text(cairo, caption, w / 2.0, top + h / 2.0 + 4, 10,
+                                     bright ? titleBar : textWhite, true, true);
+                            }
+                        });
 }
 
 CBitmap* aboutPicture()
 {
-    return paintPicture(width, height, [](cairo_t* cairo) {
-        cairo_set_source_rgba(cairo, 0.05, 0.06, 0.08, 0.92);
-        cairo_paint(cairo);
-        text(cairo, "Tarvello", width / 2.0, 110, 28, textWhite, true, true);
-        text(cairo, "adaptive notches for 50/60 Hz hum", width / 2.0, 140, 12, labelGrey, false,
-             true);
-    });
+    return paintPicture(width, height,
+                        [](cairo_t* cairo)
+                        {
+                            cairo_set_source_rgba(cairo, 0.05, 0.06, 0.08, 0.92);
+                            cairo_paint(cairo);
+                            text(cairo, "Tarvello", width / 2.0, 110, 28, textWhite, true, true);
+                            text(cairo, "adaptive notches for 50/60 Hz hum", width / 2.0, 140, 12,
+                                 labelGrey, false, true);
+                        });
 }
 
 void showHertz(float value, char* shown, void*)
@@ -271,7 +292,10 @@ void showHertz(float value, char* shown, void*)
     std::snprintf(shown, kDisplayTextSize, "%.2f Hz", 40.0 + 30.0 * value);
 }
 
-Rgb rgb(const CColor& color) { return {color.red, color.green, color.blue}; }
+Rgb rgb(const CColor& color)
+{
+    return {color.red, color.green, color.blue};
+}
 
 bool near(const Rgb& pixel, const CColor& color, int tolerance)
 {
@@ -293,7 +317,8 @@ TEST(DemoPicture, TheKitsControlsDrawnInTheXServer)
 
     // The views remember their pictures; the test's own references go at the end.
     std::vector<CBitmap*> pictures;
-    auto keep = [&pictures](CBitmap* picture) {
+    auto keep = [&pictures](CBitmap* picture)
+    {
         pictures.push_back(picture);
         return picture;
     };
@@ -359,13 +384,14 @@ TEST(DemoPicture, TheKitsControlsDrawnInTheXServer)
         picture->forget();
 
     host.pump([frame] { frame->idle(); }, 5);
-    const Image image = host.capture(
-        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame->getSystemWindow())));
+    const Image image =
+        host.capture(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame->getSystemWindow())));
     ASSERT_EQ(image.width, width);
     ASSERT_TRUE(host.writePng(image, TARVELLO_DEMO_PNG)) << TARVELLO_DEMO_PNG;
 
     EXPECT_EQ(image.at(300, 3), rgb(titleBar)) << "the window's background";
-    EXPECT_TRUE(near(image.at(325, 226), MakeCColor(51, 217, 89), 2)) << "left meter: lowest LED lit";
+    EXPECT_TRUE(near(image.at(325, 226), MakeCColor(51, 217, 89), 2))
+        << "left meter: lowest LED lit";
     EXPECT_TRUE(near(image.at(325, 75), MakeCColor(43, 11, 9), 2)) << "left meter: top LED unlit";
     // The mix handle's left edge: 160 + 0.6 * 106 = 223.6.
     EXPECT_TRUE(near(image.at(227, 212), MakeCColor(219, 224, 230), 2)) << "slider handle";

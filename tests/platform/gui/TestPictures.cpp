@@ -45,26 +45,30 @@ VSTGUI::CBitmap* paintPicture(int width, int height, const std::function<void(ca
 
 VSTGUI::CBitmap* solidPicture(int width, int height, const VSTGUI::CColor& color)
 {
-    return paintPicture(width, height, [&](cairo_t* cairo) {
-        setColor(cairo, color);
-        cairo_paint(cairo);
-    });
+    return paintPicture(width, height,
+                        [&](cairo_t* cairo)
+                        {
+                            setColor(cairo, color);
+                            cairo_paint(cairo);
+                        });
 }
 
 VSTGUI::CBitmap* stripPicture(int width, int bandHeight,
                               std::initializer_list<VSTGUI::CColor> colors)
 {
     const int bands = static_cast<int>(colors.size());
-    return paintPicture(width, bandHeight * bands, [&](cairo_t* cairo) {
-        int top = 0;
-        for (const VSTGUI::CColor& color : colors)
-        {
-            setColor(cairo, color);
-            cairo_rectangle(cairo, 0, top, width, bandHeight);
-            cairo_fill(cairo);
-            top += bandHeight;
-        }
-    });
+    return paintPicture(width, bandHeight * bands,
+                        [&](cairo_t* cairo)
+                        {
+                            int top = 0;
+                            for (const VSTGUI::CColor& color : colors)
+                            {
+                                setColor(cairo, color);
+                                cairo_rectangle(cairo, 0, top, width, bandHeight);
+                                cairo_fill(cairo);
+                                top += bandHeight;
+                            }
+                        });
 }
 
 } // namespace guitest

@@ -1,6 +1,7 @@
 #include "shell/APTarvelloPlugIn.h"
 
 #include "dsp/APTarvelloAlgo.h"
+#include "editor/APTarvelloEditor.h"
 #include "params/APTarvelloOpcodes.h"
 #include "platform/vst2/HostText.h"
 
@@ -16,6 +17,9 @@ enum Parameter : int32_t
     kFrequency = 1,
     kHarmonics = 2,
 };
+
+// The enciphered UI description among the library's resources.
+constexpr int32_t kDescriptionResource = 2001;
 
 // A stored value rounded to the nearest selector position, the way the notch bank reads it:
 // at most 0 selects 4 harmonics, 1 selects 8, 2 or more 16.
@@ -57,9 +61,12 @@ void APTarvelloPlugIn::createEditor()
 {
     if (!parameterStore)
         parameterStore = new APTarvelloOpcodes();
-    // The product editor is created here with this instance, the parameter store and the
-    // description resource 2001 ("ui.bin"); its loadDescriptions installs the three
-    // parameter descriptors into the store before the programs are built from them.
+    // The editor makes itself this instance's editor; its first load installs the three
+    // parameter descriptors into the store, so the programs are built after it.
+    const DescriptionResources description{kDescriptionResource, kDescriptionResource,
+                                           kDescriptionResource, "ui.bin"};
+    auto* productEditor = new APTarvelloEditor(this, parameterStore, &description);
+    productEditor->loadDescriptions();
     initPrograms();
 }
 

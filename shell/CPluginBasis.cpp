@@ -6,6 +6,8 @@
 #include "platform/win/textConversion.h"
 
 #include <cmath>
+#include <cstdio>
+#include <exception>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -55,7 +57,19 @@ CPluginBasis::~CPluginBasis()
 
 bool CPluginBasis::initialise()
 {
-    createEditor();
+    // An error of the editor's set-up (a missing or unreadable UI description resource) must
+    // not reach the host: the instance is not created, and the reason goes to the log.
+    try
+    {
+        createEditor();
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "Tarvello: cannot create the plug-in: %s. The library is "
+                             "incomplete; reinstall it.\n",
+                     error.what());
+        return false;
+    }
     return true;
 }
 

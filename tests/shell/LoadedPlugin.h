@@ -31,7 +31,7 @@ struct LoadedPlugin
     CPluginBasis* plugin = nullptr;
     COpcodesBasis* store = nullptr;
 
-    // Loads the library, sends open, installs the descriptors and builds the programs.
+    // Loads the library and sends open; the instance comes with its declared parameters.
     void load()
     {
         ASSERT_TRUE(host.load(kPluginPath)) << host.error();
@@ -39,9 +39,6 @@ struct LoadedPlugin
         plugin = static_cast<CPluginBasis*>(static_cast<AudioEffect*>(effect->object));
         store = plugin->getParameterStore();
         ASSERT_NE(store, nullptr);
-        const auto descriptors = testing_descriptors::productDescriptors();
-        store->setDescriptors(descriptors.data(), 3, false);
-        plugin->initPrograms();
     }
 
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,

@@ -39,8 +39,8 @@ TEST(PluginEntry, RecordRightAfterTheEntry)
     EXPECT_EQ(e->numParams, 3);
     EXPECT_EQ(e->numInputs, 2);
     EXPECT_EQ(e->numOutputs, 2);
-    // can-replace and chunks; the has-editor flag comes with the product editor.
-    EXPECT_EQ(e->flags, 0x30);
+    // has-editor, can-replace and chunks.
+    EXPECT_EQ(e->flags, 0x31);
     EXPECT_EQ(e->uniqueID, 0x4B565832);
     EXPECT_EQ(e->initialDelay, 0);
     EXPECT_EQ(e->version, 1);
@@ -49,6 +49,48 @@ TEST(PluginEntry, RecordRightAfterTheEntry)
     EXPECT_NE(e->processReplacing, nullptr);
     EXPECT_NE(e->processDoubleReplacing, nullptr);
     EXPECT_NE(e->process, nullptr);
+}
+
+// The instance loads its UI description from its own resources: the store holds the
+// declared descriptors, and program 0 of the bank holds their defaults, normalised.
+TEST(PluginEntry, StartsWithTheDeclaredParametersAndTenInitPrograms)
+{
+    LoadedPlugin p;
+    p.load();
+    const auto expected = testing_descriptors::productDescriptors();
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const ParameterDescriptor* d = p.store->descriptorAt(i);
+        ASSERT_NE(d, nullptr);
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(d->index, i);
+        EXPECT_STREQ(d->name, expected[i].name);
+        EXPECT_STREQ(d->friendlyName, expected[i].friendlyName);
+        EXPECT_STREQ(d->label, expected[i].label);
+        EXPECT_EQ(d->min, expected[i].min);
+        EXPECT_EQ(d->max, expected[i].max);
+        EXPECT_EQ(d->step, expected[i].step);
+        EXPECT_EQ(d->defaultValue, expected[i].defaultValue);
+        EXPECT_EQ(d->value, expected[i].defaultValue);
+        EXPECT_EQ(d->style, 0);
+        EXPECT_EQ(d->size, 4);
+    }
+
+    uint8_t* bank = nullptr;
+    ASSERT_EQ(p.dispatch(op::getChunk, 0, 0, &bank), 760);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const ParameterDescriptor& d = expected[i];
+        const float normalised = (d.defaultValue - d.min) / (d.max - d.min);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &normalised, 4);
+        const uint8_t bigEndian[4] = {uint8_t(bits >> 24), uint8_t(bits >> 16),
+                                      uint8_t(bits >> 8), uint8_t(bits)};
+        EXPECT_EQ(std::memcmp(bank + 4 * i, bigEndian, 4), 0) << "parameter " << i;
+    }
+    for (int32_t program = 0; program < 10; ++program)
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(bank + program * 76 + 12)),
+                  "Init " + std::to_string(program + 1));
 }
 
 TEST(PluginEntry, IdentificationAnswers)
@@ -91,9 +133,15 @@ TEST(PluginEntry, UnlistedOpcodesAnswerZeroInEveryState)
         std::memset(scratch, 0, sizeof scratch);
         EXPECT_EQ(p.dispatch(opcode, 1, 1, scratch, 1.0f), 0) << "opcode " << opcode;
     }
-    // Editor opcodes without an editor.
+    // Editor opcodes while the window is closed: the rectangle is the background's size
+    // already, and an open without a parent window opens nothing.
     vst2::Rect* rect = nullptr;
-    EXPECT_EQ(p.dispatch(op::editGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ(p.dispatch(op::editGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->right, 600);
+    EXPECT_EQ(rect->bottom, 320);
     EXPECT_EQ(p.dispatch(op::editOpen, 0, 0, nullptr), 0);
     EXPECT_EQ(p.dispatch(op::editIdle), 0);
     EXPECT_EQ(p.dispatch(op::editClose), 0);

@@ -1,6 +1,6 @@
 #pragma once
 // The product's three parameter descriptors, as its UI description declares them. Tests
-// install them into the parameter store the way the description loader does.
+// compare the loaded plug-in's store with them and feed in-process stores with them.
 
 #include "params/ParameterDescriptor.h"
 

@@ -1,0 +1,120 @@
+#include "editor/APTarvelloEditor.h"
+
+#include "params/COpcodesBasis.h"
+#include "platform/gui/CControl.h"
+#include "platform/gui/CFrame.h"
+#include "shell/CPluginBasis.h"
+
+#include <cstdio>
+
+namespace
+{
+constexpr int32_t kLinearKnobMode = 2;
+constexpr int32_t kHostParameters = 3;
+constexpr int32_t kFrequencyParameter = 1;
+constexpr int32_t kHarmonicsParameter = 2;
+// 50 Hz and 60 Hz on the 40..70 Hz range, as the nearest floats to these decimals; the
+// store's step quantisation lands them on 50.00 and 60.00.
+constexpr float kPreset50Hz = 0.333333f;
+constexpr float kPreset60Hz = 0.666666f;
+
+void setIfPresent(VSTGUI::CControl* control, float value)
+{
+    if (control != nullptr)
+        control->setValue(value);
+}
+} // namespace
+
+APTarvelloEditor::APTarvelloEditor(CPluginBasis* owner, COpcodesBasis* store,
+                                   const DescriptionResources* resources)
+    : CEditorBasis(owner, store, resources)
+{
+    setKnobMode(kLinearKnobMode);
+    m_nVstParameters = kHostParameters;
+    if (owner != nullptr)
+        owner->setEditor(this);
+}
+
+APTarvelloEditor::~APTarvelloEditor() = default;
+
+bool APTarvelloEditor::buildControls()
+{
+    const auto tagOf = [this](const char* name)
+    {
+        const ControlDescription* d = descriptionNamed(name);
+        return d != nullptr ? d->tag : -1;
+    };
+    tagFrq50 = tagOf("ButtonFrq50");
+    tagFrq60 = tagOf("ButtonFrq60");
+    tag4 = tagOf("Button4");
+    tag8 = tagOf("Button8");
+    tag16 = tagOf("Button16");
+    tagEditGain = tagOf("EditGain");
+    tagEditFrequency = tagOf("EditFrequency");
+    tagGlobalReset = tagOf("ButtonGlobalReset");
+
+    const bool built = CEditorBasis::buildControls();
+
+    buttonFrq50 = controlNamed("ButtonFrq50");
+    buttonFrq60 = controlNamed("ButtonFrq60");
+    setIfPresent(buttonFrq50, 0.0f);
+    setIfPresent(buttonFrq60, 0.0f);
+
+    button4 = controlNamed("Button4");
+    button8 = controlNamed("Button8");
+    button16 = controlNamed("Button16");
+    const float h = parameterStore != nullptr ? parameterStore->getValue(kHarmonicsParameter)
+                                              : 0.0f;
+    const int lit = h < 0.5f ? 0 : (h < 1.5f ? 1 : 2);
+    setIfPresent(button4, lit == 0 ? 1.0f : 0.0f);
+    setIfPresent(button8, lit == 1 ? 1.0f : 0.0f);
+    setIfPresent(button16, lit == 2 ? 1.0f : 0.0f);
+    return built;
+}
+
+void APTarvelloEditor::formatValue(float value, char* text, int32_t tag)
+{
+    CEditorBasis::formatValue(value, text, tag);
+    if (tag == tagEditGain)
+        std::snprintf(text, kTextCapacity, "%.2f dB", static_cast<double>(value));
+    else if (tag == tagEditFrequency)
+        std::snprintf(text, kTextCapacity, "%.2f Hz", static_cast<double>(value));
+}
+
+void APTarvelloEditor::valueChanged(VSTGUI::CControl* control)
+{
+    if (control == nullptr || plugIn == nullptr)
+        return;
+    const int32_t tag = control->getTag();
+    if (tag == tagGlobalReset)
+    {
+        if (parameterStore == nullptr)
+            return;
+        for (int32_t i = 0; i < m_nVstParameters; ++i)
+            plugIn->setParameterAutomated(i, parameterStore->normalisedDefault(i));
+    }
+    else if (tag == tagFrq50)
+        applyFrequencyPreset(kPreset50Hz);
+    else if (tag == tagFrq60)
+        applyFrequencyPreset(kPreset60Hz);
+    else
+        CEditorBasis::valueChanged(control);
+}
+
+void APTarvelloEditor::applyFrequencyPreset(float normalisedFrequency)
+{
+    const int32_t knobTag = tagNamed("KnobFrequency");
+    if (frame != nullptr)
+        frame->beginEdit(knobTag);
+    plugIn->setParameterAutomated(kFrequencyParameter, normalisedFrequency);
+    if (frame != nullptr)
+        frame->endEdit(knobTag);
+    for (VSTGUI::CControl* button : {buttonFrq50, buttonFrq60})
+    {
+        if (button != nullptr)
+        {
+            button->setValue(0.0f);
+            button->setDirty();
+        }
+    }
+}

@@ -66,7 +66,7 @@ TEST_F(DemoPipeline, TakesTheUsersOwnFile)
                    []
                    {
                        std::vector<Tone> tones = humTones(60.2, 8, 0.003);
-                       tones.push_back({523.25, 0.2});
+                       tones.push_back({1318.5, 0.2}); // music well away from the notches
                        return tones;
                    }(),
                    1e-4),

@@ -189,7 +189,7 @@ std::vector<ReportRow> parseRows(const std::string& table)
 TEST_F(TarvelloPlugin, ReportShowsHumReducedAndALoudToneOnAHarmonicKept)
 {
     std::vector<Tone> tones = humTones(50.0, 8, 0.002);
-    tones[2] = {150.0, 0.3}; // a loud note right on the third harmonic
+    tones[2] = {150.0, 0.05}; // a note right on the third harmonic, 28 dB above the hum
     writeAudio(file("in.wav"), makeSignal(48000, 2, 3.0, tones, 1e-4));
     ASSERT_EQ(process(file("in.wav"), file("out.wav"),
                       {"--frequency", "50", "--harmonics", "8", "--gain", "74"})

@@ -44,7 +44,7 @@ std::vector<float> renderDemoRecording(const DemoRecordingSettings& settings)
         {
             const int midi = progression[(note / 8) % 4][note % 8];
             const std::size_t voice = note % voices;
-            const double accent = note % 8 == 0 ? 0.6 : 0.42;
+            const double accent = note % 8 == 0 ? 0.3 : 0.2;
             strings[voice].pluck(noteFrequency(midi), settings.sampleRate,
                                  accent * (0.85 + 0.3 * random.unit()), random);
             pan[voice] = 0.5 + 0.35 * std::sin(static_cast<double>(note) * 0.9);

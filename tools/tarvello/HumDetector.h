@@ -33,7 +33,7 @@ public:
     static constexpr double lowestFundamental = 45.0;
     static constexpr double highestFundamental = 65.0;
     static constexpr int harmonicsExamined = 16;
-    static constexpr double aboveFloorDb = 10.0; // a harmonic this far above the floor is hum
+    static constexpr double aboveFloorDb = 12.0; // a harmonic this far above the floor is hum
 
     static HumEstimate detect(const PowerSpectrum& spectrum);
 

@@ -59,7 +59,10 @@ std::string locateDefaultPlugin()
     for (const std::string& candidate : defaultPluginCandidates())
     {
         if (access(candidate.c_str(), R_OK) == 0)
-            return candidate;
+        {
+            char resolved[PATH_MAX];
+            return realpath(candidate.c_str(), resolved) ? std::string(resolved) : candidate;
+        }
         tried += (tried.empty() ? "" : ", ") + candidate;
     }
     throw RunError("cannot find " + std::string(pluginFile) + " (looked in " + tried +

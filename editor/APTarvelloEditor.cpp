@@ -63,8 +63,8 @@ bool APTarvelloEditor::buildControls()
     button4 = controlNamed("Button4");
     button8 = controlNamed("Button8");
     button16 = controlNamed("Button16");
-    const float h = parameterStore != nullptr ? parameterStore->getValue(kHarmonicsParameter)
-                                              : 0.0f;
+    const float h =
+        parameterStore != nullptr ? parameterStore->getValue(kHarmonicsParameter) : 0.0f;
     const int lit = h < 0.5f ? 0 : (h < 1.5f ? 1 : 2);
     setIfPresent(button4, lit == 0 ? 1.0f : 0.0f);
     setIfPresent(button8, lit == 1 ? 1.0f : 0.0f);

@@ -3,6 +3,7 @@
 // drops one and deletes the object at zero. Thread: the user-interface thread.
 
 #include <cstdint>
+#include <type_traits>
 
 namespace VSTGUI
 {
@@ -26,5 +27,19 @@ public:
 private:
     int32_t references = 1;
 };
+
+// Makes slot hold object: remembers the new one, forgets the old one. False when it already
+// held it.
+template <class T> bool exchangeReference(T*& slot, std::type_identity_t<T>* object)
+{
+    if (object == slot)
+        return false;
+    if (object != nullptr)
+        object->remember();
+    if (slot != nullptr)
+        slot->forget();
+    slot = object;
+    return true;
+}
 
 } // namespace VSTGUI

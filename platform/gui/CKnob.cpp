@@ -94,14 +94,8 @@ void CKnob::setRangeAngle(float angle)
 
 void CKnob::setHandleBitmap(CBitmap* bitmap)
 {
-    if (bitmap == handle)
-        return;
-    if (bitmap != nullptr)
-        bitmap->remember();
-    if (handle != nullptr)
-        handle->forget();
-    handle = bitmap;
-    setDirty();
+    if (exchangeReference(handle, bitmap))
+        setDirty();
 }
 
 void CKnob::setColorHandle(const CColor& color)

@@ -61,14 +61,8 @@ bool CSlider::isTypeOf(const char* type) const
 
 void CSlider::setHandle(CBitmap* bitmap)
 {
-    if (bitmap == handle)
-        return;
-    if (bitmap != nullptr)
-        bitmap->remember();
-    if (handle != nullptr)
-        handle->forget();
-    handle = bitmap;
-    setDirty();
+    if (exchangeReference(handle, bitmap))
+        setDirty();
 }
 
 void CSlider::setColorHandle(const CColor& color)

@@ -26,9 +26,15 @@ CView::~CView()
         background->forget();
 }
 
-CView* CView::newCopy() const { return new CView(*this); }
+CView* CView::newCopy() const
+{
+    return new CView(*this);
+}
 
-bool CView::isTypeOf(const char* type) const { return std::strcmp(type, "CView") == 0; }
+bool CView::isTypeOf(const char* type) const
+{
+    return std::strcmp(type, "CView") == 0;
+}
 
 void CView::draw(CDrawContext* context)
 {
@@ -42,7 +48,10 @@ void CView::draw(CDrawContext* context)
     setDirty(false);
 }
 
-void CView::drawRect(CDrawContext* context, const CRect& /*updateRect*/) { draw(context); }
+void CView::drawRect(CDrawContext* context, const CRect& /*updateRect*/)
+{
+    draw(context);
+}
 
 CMouseEventResult CView::onMouseDown(CPoint&, const CButtonState&)
 {
@@ -64,10 +73,22 @@ CMouseEventResult CView::onMouseExited(CPoint&, const CButtonState&)
 {
     return kMouseEventNotImplemented;
 }
-bool CView::onWheel(const CPoint&, float, const CButtonState&) { return false; }
-bool CView::onKeyDown(VstKeyCode&) { return false; }
-bool CView::onKeyUp(VstKeyCode&) { return false; }
-int32_t CView::onCommand(CDrawContext*, uint32_t, intptr_t) { return 1; }
+bool CView::onWheel(const CPoint&, float, const CButtonState&)
+{
+    return false;
+}
+bool CView::onKeyDown(VstKeyCode&)
+{
+    return false;
+}
+bool CView::onKeyUp(VstKeyCode&)
+{
+    return false;
+}
+int32_t CView::onCommand(CDrawContext*, uint32_t, intptr_t)
+{
+    return 1;
+}
 
 bool CView::hitTest(const CPoint& where, const CButtonState&)
 {
@@ -80,11 +101,20 @@ bool CView::attached(CView* parent)
     return true;
 }
 
-bool CView::removed(CView* /*parent*/) { return true; }
+bool CView::removed(CView* /*parent*/)
+{
+    return true;
+}
 
-void CView::setDirty(bool state) { dirty.store(state, std::memory_order_relaxed); }
+void CView::setDirty(bool state)
+{
+    dirty.store(state, std::memory_order_relaxed);
+}
 
-bool CView::isDirty() const { return dirty.load(std::memory_order_relaxed); }
+bool CView::isDirty() const
+{
+    return dirty.load(std::memory_order_relaxed);
+}
 
 void CView::invalid()
 {
@@ -112,14 +142,8 @@ void CView::setViewSize(const CRect& rect, bool invalidate)
 
 void CView::setBackground(CBitmap* bitmap)
 {
-    if (bitmap == background)
-        return;
-    if (bitmap != nullptr)
-        bitmap->remember();
-    if (background != nullptr)
-        background->forget();
-    background = bitmap;
-    setDirty(true);
+    if (exchangeReference(background, bitmap))
+        setDirty(true);
 }
 
 bool CView::setAttribute(CViewAttributeID id, int32_t byteSize, const void* data)
@@ -140,8 +164,7 @@ bool CView::getAttributeSize(CViewAttributeID id, int32_t& byteSize) const
     return true;
 }
 
-bool CView::getAttribute(CViewAttributeID id, int32_t byteSize, void* data,
-                         int32_t& outSize) const
+bool CView::getAttribute(CViewAttributeID id, int32_t byteSize, void* data, int32_t& outSize) const
 {
     auto found = attributes.find(id);
     if (found == attributes.end() || byteSize < static_cast<int32_t>(found->second.size()))
@@ -151,7 +174,10 @@ bool CView::getAttribute(CViewAttributeID id, int32_t byteSize, void* data,
     return true;
 }
 
-bool CView::removeAttribute(CViewAttributeID id) { return attributes.erase(id) > 0; }
+bool CView::removeAttribute(CViewAttributeID id)
+{
+    return attributes.erase(id) > 0;
+}
 
 const char* CView::getTooltipText() const
 {

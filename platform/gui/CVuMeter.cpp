@@ -14,39 +14,28 @@ namespace
 
 constexpr std::chrono::milliseconds decayInterval(40);
 
-void setPicture(CBitmap*& slot, CBitmap* bitmap)
-{
-    if (bitmap == slot)
-        return;
-    if (bitmap != nullptr)
-        bitmap->remember();
-    if (slot != nullptr)
-        slot->forget();
-    slot = bitmap;
-}
-
 } // namespace
 
 CVuMeter::CVuMeter(const CRect& rect, CBitmap* lit, CBitmap* unlit, int32_t ledCount,
                    int32_t meterStyle)
     : CControl(rect), nbLed(ledCount), style(meterStyle), shownLevel(vmin)
 {
-    setPicture(onBitmap, lit);
-    setPicture(offBitmap, unlit);
+    exchangeReference(onBitmap, lit);
+    exchangeReference(offBitmap, unlit);
 }
 
 CVuMeter::CVuMeter(const CVuMeter& other)
     : CControl(other), nbLed(other.nbLed), style(other.style), decreaseValue(other.decreaseValue),
       shownLevel(other.shownLevel)
 {
-    setPicture(onBitmap, other.onBitmap);
-    setPicture(offBitmap, other.offBitmap);
+    exchangeReference(onBitmap, other.onBitmap);
+    exchangeReference(offBitmap, other.offBitmap);
 }
 
 CVuMeter::~CVuMeter()
 {
-    setPicture(onBitmap, nullptr);
-    setPicture(offBitmap, nullptr);
+    exchangeReference(onBitmap, nullptr);
+    exchangeReference(offBitmap, nullptr);
 }
 
 CView* CVuMeter::newCopy() const
@@ -61,13 +50,13 @@ bool CVuMeter::isTypeOf(const char* type) const
 
 void CVuMeter::setOnBitmap(CBitmap* bitmap)
 {
-    setPicture(onBitmap, bitmap);
+    exchangeReference(onBitmap, bitmap);
     setDirty();
 }
 
 void CVuMeter::setOffBitmap(CBitmap* bitmap)
 {
-    setPicture(offBitmap, bitmap);
+    exchangeReference(offBitmap, bitmap);
     setDirty();
 }
 

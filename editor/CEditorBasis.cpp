@@ -170,6 +170,9 @@ void CEditorBasis::adoptDescriptions(const ControlDescription* newDescriptions, 
 
 bool CEditorBasis::open(void* parentWindow)
 {
+    // Without the host's window the frame would become a stray top-level window.
+    if (parentWindow == nullptr)
+        return false;
     // Hosts may open twice without a close; start from a closed editor before loading.
     if (isOpen() || frame != nullptr)
         close();

@@ -12,6 +12,7 @@ int runDetect(const Arguments& args);
 int runReport(const Arguments& args);
 int runInfo(const Arguments& args);
 int runPreset(const Arguments& args);
+int runScreenshot(const Arguments& args);
 
 // The --plugin value, or Tarvello.so found where it is usually kept.
 std::string pluginPathFrom(const class CommandLine& line);

@@ -1,7 +1,7 @@
 #include "tools/tarvello/ReportPicture.h"
 
-#include "tools/tarvello/CliError.h"
 #include "tools/tarvello/OutputFile.h"
+#include "tools/tarvello/PngWriter.h"
 #include "tools/tarvello/PowerSpectrum.h"
 #include "tools/tarvello/ReportNumbers.h"
 
@@ -221,12 +221,6 @@ void legend(cairo_t* cr, const Plot& plot, const ReportPictureText& names)
     entry(y + 52, Colour{0.45, 0.30, 0.75, 0.3}, "notch bands (numbered by harmonic)", true);
 }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 std::string baseName(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -290,8 +284,5 @@ void ReportPicture::write(const std::string& path, const PowerSpectrum& before,
                     plot.bottom - plot.top - 1);
     cairo_stroke(cr);
 
-    std::string png;
-    if (cairo_surface_write_to_png_stream(surface.get(), appendBytes, &png) != CAIRO_STATUS_SUCCESS)
-        throw RunError("cannot draw " + path + ": cairo could not encode the picture");
-    output.writeAll(png);
+    writePng(surface.get(), output);
 }

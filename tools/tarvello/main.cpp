@@ -22,6 +22,7 @@ const char* const overview =
     "  info                what a host's scanner sees of the plug-in\n"
     "  preset export|import FILE.fxp|FILE.fxb\n"
     "                      standard VST 2 preset files\n"
+    "  screenshot OUT.png  picture of the plug-in's editor (needs an X display)\n"
     "\n"
     "'tarvello COMMAND --help' describes each command. Exit status: 0 done, 1 failed,\n"
     "2 wrong command line.\n";
@@ -34,7 +35,7 @@ struct Command
 
 const Command commands[] = {
     {"process", runProcess}, {"detect", runDetect}, {"report", runReport},
-    {"info", runInfo},       {"preset", runPreset},
+    {"info", runInfo},       {"preset", runPreset}, {"screenshot", runScreenshot},
 };
 } // namespace
 

@@ -12,19 +12,31 @@ set(TARVELLO_WARNING_OPTIONS -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wno-sign-conversion -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
     -Wformat=2 -Werror)
 
-# TARVELLO_SANITIZE: AddressSanitizer (with leak detection) and UndefinedBehaviorSanitizer
-# for every target of ours; scripts/test builds the GUI tests this way in build-asan.
-option(TARVELLO_SANITIZE "Build with -fsanitize=address,undefined" OFF)
-set(TARVELLO_SANITIZE_OPTIONS "")
-if(TARVELLO_SANITIZE)
-  set(TARVELLO_SANITIZE_OPTIONS -fsanitize=address,undefined -fno-omit-frame-pointer
+# TARVELLO_SANITIZE: a sanitizer for every target of ours. "address" (or ON) is
+# AddressSanitizer with leak detection plus UndefinedBehaviorSanitizer; "thread" is
+# ThreadSanitizer. scripts/test runs the GUI tests under the first and the cross-thread tests
+# under the second.
+set(TARVELLO_SANITIZE OFF CACHE STRING "Sanitizer: OFF, address (ON) or thread")
+set_property(CACHE TARVELLO_SANITIZE PROPERTY STRINGS OFF ON address thread)
+string(TOLOWER "${TARVELLO_SANITIZE}" tarvello_sanitizer)
+if(tarvello_sanitizer STREQUAL "on" OR tarvello_sanitizer STREQUAL "address")
+  set(TARVELLO_SANITIZE_FLAGS -fsanitize=address,undefined)
+  set(TARVELLO_SANITIZE_OPTIONS ${TARVELLO_SANITIZE_FLAGS} -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
+elseif(tarvello_sanitizer STREQUAL "thread")
+  set(TARVELLO_SANITIZE_FLAGS -fsanitize=thread)
+  set(TARVELLO_SANITIZE_OPTIONS ${TARVELLO_SANITIZE_FLAGS} -fno-omit-frame-pointer)
+elseif(tarvello_sanitizer STREQUAL "off" OR tarvello_sanitizer STREQUAL "")
+  set(TARVELLO_SANITIZE_FLAGS "")
+  set(TARVELLO_SANITIZE_OPTIONS "")
+else()
+  message(FATAL_ERROR "TARVELLO_SANITIZE is '${TARVELLO_SANITIZE}'; use OFF, address or thread.")
 endif()
 
 function(tarvello_sanitize target)
-  if(TARVELLO_SANITIZE)
+  if(TARVELLO_SANITIZE_FLAGS)
     target_compile_options(${target} PRIVATE ${TARVELLO_SANITIZE_OPTIONS})
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    target_link_options(${target} PRIVATE ${TARVELLO_SANITIZE_FLAGS})
   endif()
 endfunction()
 

@@ -1,9 +1,12 @@
 #include "platform/gui/CDrawContext.h"
 
+#include "platform/gui/Utf8Text.h"
+
 #include <cairo.h>
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace VSTGUI
 {
@@ -198,6 +201,8 @@ void CDrawContext::drawString(const char* utf8, const CRect& rect, CHoriTxtAlign
 {
     if (utf8 == nullptr || *utf8 == '\0')
         return;
+    std::string storage;
+    const char* text = drawableUtf8(utf8, storage);
     const CRect r = toFrame(rect);
     cairo_save(cairo);
     cairo_rectangle(cairo, r.left, r.top, r.width(), r.height());
@@ -206,7 +211,7 @@ void CDrawContext::drawString(const char* utf8, const CRect& rect, CHoriTxtAlign
     cairo_font_extents_t fontExtents;
     cairo_font_extents(cairo, &fontExtents);
     cairo_text_extents_t textExtents;
-    cairo_text_extents(cairo, utf8, &textExtents);
+    cairo_text_extents(cairo, text, &textExtents);
     double x = r.left;
     if (align == kCenterText)
         x = r.left + (r.width() - textExtents.x_advance) / 2.0;
@@ -216,7 +221,7 @@ void CDrawContext::drawString(const char* utf8, const CRect& rect, CHoriTxtAlign
         r.top + (r.height() - (fontExtents.ascent + fontExtents.descent)) / 2.0 + fontExtents.ascent;
     cairo_move_to(cairo, std::round(x), std::round(y));
     setSourceColor(fontColor);
-    cairo_show_text(cairo, utf8);
+    cairo_show_text(cairo, text);
     cairo_restore(cairo);
 }
 
@@ -224,10 +229,11 @@ int32_t CDrawContext::getStringWidth(const char* utf8)
 {
     if (utf8 == nullptr || *utf8 == '\0')
         return 0;
+    std::string storage;
     cairo_save(cairo);
     selectFont(cairo, font);
     cairo_text_extents_t extents;
-    cairo_text_extents(cairo, utf8, &extents);
+    cairo_text_extents(cairo, drawableUtf8(utf8, storage), &extents);
     cairo_restore(cairo);
     return static_cast<int32_t>(std::lround(extents.x_advance));
 }

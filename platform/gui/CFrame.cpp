@@ -206,6 +206,10 @@ void CFrame::setMouseObserver(CMouseObserver* observer) { mouseObserver.reset(ob
 
 void CFrame::onViewRemoved(CView* view)
 {
+    // A gesture on a view that leaves the tree ends now: the host sees its end, and moves with
+    // the button still held do not drag whatever lies under the pointer instead.
+    if (dragging && isInside(pressedView(), view))
+        cancelDrag();
     if (isInside(focusView, view))
         setFocusView(nullptr);
     if (isInside(mouseOverView, view))
@@ -318,6 +322,18 @@ void CFrame::handleFocusLost()
 {
     cancelDrag();
     setFocusView(nullptr);
+}
+
+CView* CFrame::pressedView() const
+{
+    CView* pressed = dragInModal ? modalView : getMouseDownView();
+    while (auto* container = dynamic_cast<CViewContainer*>(pressed))
+    {
+        if (container->getMouseDownView() == nullptr)
+            break;
+        pressed = container->getMouseDownView();
+    }
+    return pressed;
 }
 
 void CFrame::cancelDrag()

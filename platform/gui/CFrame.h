@@ -90,6 +90,8 @@ public:
 
 private:
     void cancelDrag();
+    // The innermost view that got the press being tracked.
+    CView* pressedView() const;
     void setMouseOverView(CView* view, CPoint where, CButtonState buttons);
     void endDrag(CPoint where, CButtonState buttons);
 

@@ -176,6 +176,9 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
         const CMouseEventResult result = view->onMouseDown(point, buttons);
         if (result == kMouseEventHandled)
         {
+            // A view that left the tree while handling its click gets no moves or up.
+            if (!isChild(view))
+                return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
             mouseDownView = view;
             return result;
         }

@@ -1,6 +1,7 @@
 #include "platform/gui/TooltipWindow.h"
 
 #include "platform/gui/CFont.h"
+#include "platform/gui/Utf8Text.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,8 +25,10 @@ void selectTooltipFont(cairo_t* cairo)
 } // namespace
 
 TooltipWindow::TooltipWindow(const std::string& tip, int32_t rootX, int32_t rootY)
-    : x(XConnection::acquire()), text(tip)
+    : x(XConnection::acquire())
 {
+    std::string storage;
+    text = drawableUtf8(tip.c_str(), storage);
     if (x == nullptr)
         return;
     // Measure on a scratch surface; the window is sized to the text.

@@ -58,10 +58,11 @@ protected:
         return opened;
     }
 
-    uint32_t frameWindow() const
+    static uint32_t windowOf(const VSTGUI::CFrame* opened)
     {
-        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame->getSystemWindow()));
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(opened->getSystemWindow()));
     }
+    uint32_t frameWindow() const { return windowOf(frame); }
 
     void idle(int count = 5)
     {

@@ -5,33 +5,8 @@
 #include "platform/gui/CTooltipSupport.h"
 #include "tests/platform/gui/FrameFixture.h"
 
-#include <functional>
-
 using namespace VSTGUI;
 using namespace guitest;
-
-namespace
-{
-
-// Draws whatever the test gives it.
-class DrawingView : public CView
-{
-public:
-    DrawingView(const CRect& rect, std::function<void(CDrawContext*, const CRect&)> paint)
-        : CView(rect), painter(std::move(paint))
-    {
-    }
-    void draw(CDrawContext* context) override
-    {
-        painter(context, size);
-        setDirty(false);
-    }
-
-private:
-    std::function<void(CDrawContext*, const CRect&)> painter;
-};
-
-} // namespace
 
 TEST_F(FrameFixture, WindowIsEmbeddedMappedAndAnnouncedInsideOpen)
 {
@@ -182,9 +157,7 @@ TEST_F(FrameFixture, ClosingOneFrameLeavesTheOtherDrawing)
     EXPECT_TRUE(host.children(parent).empty());
     control->setValue(1.0f);
     host.pump(idleBoth);
-    const uint32_t secondWindow =
-        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(second->getSystemWindow()));
-    EXPECT_EQ(host.capture(secondWindow).at(20, 30), (Rgb{255, 0, 0}));
+    EXPECT_EQ(host.capture(windowOf(second)).at(20, 30), (Rgb{255, 0, 0}));
 
     // A frame opened after that shares the connection again.
     frame = openFrame(parent);

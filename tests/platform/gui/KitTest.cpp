@@ -6,12 +6,15 @@
 #include "platform/gui/CFont.h"
 #include "platform/gui/CRect.h"
 #include "platform/gui/CViewContainer.h"
+#include "platform/gui/Utf8Text.h"
 #include "platform/win/ResourceTable.h"
 #include "tests/platform/gui/TestViews.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace VSTGUI;
 
@@ -100,6 +103,41 @@ TEST(Font, NamedFacesFallBackToTheStandardSansFace)
     const std::string tahoma = CFont("Tahoma", 12).getFamily();
     EXPECT_TRUE(tahoma == "Tahoma" || tahoma == standard) << tahoma;
     EXPECT_EQ(CFont("DejaVu Sans Mono", 12).getFamily(), "DejaVu Sans Mono");
+}
+
+TEST(Text, EveryTextReachesCairoInAFormItAccepts)
+{
+    struct Case
+    {
+        const char* text;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"55.00 Hz", nullptr},
+        {"-12 dB \xc2\xb5s \xe2\x82\xac \xf0\x9f\x8e\xb5", nullptr}, // valid: unchanged
+        {"50 \xb5s", "50 \xef\xbf\xbds"},                            // Latin-1 unit
+        {"1 \xc2", "1 \xef\xbf\xbd"},                                // cut short
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                    // overlong
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},    // surrogate
+        {"\xef\xb7\x90", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},    // U+FDD0
+        {"a\xef\xbf\xbe", "a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // U+FFFE
+        {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+    };
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
+    for (const Case& c : cases)
+    {
+        std::string storage;
+        const char* drawable = drawableUtf8(c.text, storage);
+        if (c.drawn == nullptr)
+            EXPECT_EQ(drawable, c.text) << "a valid text is used as it is";
+        else
+            EXPECT_STREQ(drawable, c.drawn);
+        cairo_t* cairo = cairo_create(surface);
+        cairo_show_text(cairo, drawable);
+        EXPECT_EQ(cairo_status(cairo), CAIRO_STATUS_SUCCESS) << c.text;
+        cairo_destroy(cairo);
+    }
+    cairo_surface_destroy(surface);
 }
 
 TEST(View, TooltipAttributeNeedsItsTerminatingZero)

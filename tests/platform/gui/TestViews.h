@@ -6,7 +6,9 @@
 #include "platform/gui/CControlListener.h"
 #include "platform/gui/CDrawContext.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace guitest
@@ -27,6 +29,24 @@ public:
     }
 
     int paints = 0;
+};
+
+// Draws whatever the test gives it.
+class DrawingView : public VSTGUI::CView
+{
+public:
+    using Painter = std::function<void(VSTGUI::CDrawContext*, const VSTGUI::CRect&)>;
+    DrawingView(const VSTGUI::CRect& rect, Painter paint) : CView(rect), painter(std::move(paint))
+    {
+    }
+    void draw(VSTGUI::CDrawContext* context) override
+    {
+        painter(context, size);
+        setDirty(false);
+    }
+
+private:
+    Painter painter;
 };
 
 struct MouseRecord

@@ -104,6 +104,13 @@ uint32_t XTestHost::createWindow(int x, int y, int width, int height)
     return window;
 }
 
+void XTestHost::destroyWindow(uint32_t window)
+{
+    xcb_destroy_window(connection, window);
+    std::erase(windows, window);
+    sync();
+}
+
 void XTestHost::pump(const std::function<void()>& idle, int count)
 {
     for (int i = 0; i < count; ++i)

@@ -49,6 +49,9 @@ public:
 
     // A mapped top-level window at (x, y) of the screen; waits until it is viewable.
     uint32_t createWindow(int x, int y, int width, int height);
+    // Destroys a window of this host (and so every window inside it), as a host closing
+    // its editor window before it closes the editor does.
+    void destroyWindow(uint32_t window);
     static void* asParent(uint32_t window) { return reinterpret_cast<void*>(uintptr_t{window}); }
 
     // Calls idle count times with a short pause between, so the server's events arrive.

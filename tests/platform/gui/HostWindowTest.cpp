@@ -1,0 +1,142 @@
+// The frame when the host misbehaves around it: the parent window destroyed before the editor
+// closes, views taken away in the middle of a gesture, texts that are not valid UTF-8.
+
+#include "platform/gui/CDrawContext.h"
+#include "tests/platform/gui/FrameFixture.h"
+
+using namespace VSTGUI;
+using namespace guitest;
+
+TEST_F(FrameFixture, ParentDestroyedBeforeCloseDisturbsNoOtherFrame)
+{
+    auto* orphaned = new CountingControl(CRect(10, 20, 40, 50));
+    orphaned->setWantsFocus(true);
+    frame->addView(orphaned);
+    frame->setFocusView(orphaned);
+    const uint32_t secondParent = host.createWindow(300, 100, frameWidth, frameHeight);
+    CFrame* second = openFrame(secondParent);
+    auto* control = new CountingControl(CRect(10, 20, 40, 50));
+    second->addView(control);
+    auto idleBoth = [&]
+    {
+        if (frame != nullptr)
+            frame->idle();
+        second->idle();
+    };
+    host.pump(idleBoth);
+
+    host.destroyWindow(parent);
+    orphaned->setValue(1.0f);
+    frame->invalid();
+    control->setValue(1.0f);
+    host.pump(idleBoth, 10);
+    EXPECT_EQ(host.capture(windowOf(second)).at(20, 30), (Rgb{255, 0, 0}));
+
+    // The host closes the editor afterwards: the focus goes back to a window that is gone.
+    frame->forget();
+    frame = nullptr;
+    control->setValue(0.0f);
+    host.pump(idleBoth);
+    EXPECT_EQ(host.capture(windowOf(second)).at(20, 30), (Rgb{0, 0, 255}));
+
+    // The last close releases the connection; a new editor opens on a fresh one.
+    second->forget();
+    parent = host.createWindow(100, 100, frameWidth, frameHeight);
+    frame = openFrame(parent);
+    ASSERT_TRUE(frame->isOpen());
+    idle();
+    EXPECT_EQ(capture().at(5, 5), yellow);
+}
+
+TEST_F(FrameFixture, TextThatIsNotUtf8IsDrawnAndSpoilsNothingDrawnAfterIt)
+{
+    // A Latin-1 unit and a UTF-8 sequence cut short, as a fixed-size buffer leaves it.
+    frame->addView(
+        new DrawingView(CRect(0, 10, 160, 100),
+                        [](CDrawContext* context, const CRect&)
+                        {
+                            context->setFont(CFont::standard(14));
+                            context->setFontColor(kWhiteCColor);
+                            context->drawString("50 \xb5s", CRect(10, 20, 150, 40), kLeftText);
+                            context->drawString("1 \xc2", CRect(10, 50, 150, 70), kLeftText);
+                            context->setFillColor(kGreenCColor);
+                            context->fillRect(CRect(10, 80, 20, 90));
+                        }));
+    auto* after = new CountingControl(CRect(100, 80, 120, 100));
+    frame->addView(after);
+    idle();
+    const Image image = capture();
+    auto litIn = [&](const CRect& rect)
+    {
+        int lit = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                lit += image.at(x, y).red > 200 && image.at(x, y).blue > 200 ? 1 : 0;
+        return lit;
+    };
+    EXPECT_GT(litIn(CRect(10, 20, 150, 40)), 20) << "the valid part of the text shows";
+    EXPECT_GT(litIn(CRect(10, 50, 150, 70)), 5);
+    EXPECT_EQ(image.at(15, 85), (Rgb{0, 255, 0}));
+    EXPECT_EQ(image.at(110, 90), (Rgb{0, 0, 255})) << "views drawn after it in the same pass";
+}
+
+namespace
+{
+
+// Takes itself out of its container when clicked, as a button whose action rebuilds the editor.
+class SelfRemovingControl : public RecordingControl
+{
+public:
+    using RecordingControl::RecordingControl;
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override
+    {
+        RecordingControl::onMouseDown(where, buttons);
+        if (auto* container = dynamic_cast<CViewContainer*>(getParentView()))
+            container->removeView(this, false);
+        return kMouseEventHandled;
+    }
+};
+
+} // namespace
+
+TEST_F(FrameFixture, AViewRemovedDuringItsGestureEndsItAndGetsNoMoreInput)
+{
+    auto* container = new CViewContainer(CRect(20, 20, 140, 90), frame);
+    container->setTransparency(true);
+    auto* pressed = new RecordingControl(CRect(10, 10, 50, 50), nullptr, 3);
+    auto* neighbour = new RecordingControl(CRect(60, 10, 100, 50), nullptr, 4);
+    container->addView(pressed);
+    container->addView(neighbour);
+    frame->addView(container);
+    idle(2);
+
+    // Hidden in the middle of a drag, as an editor hides a control.
+    host.moveTo(frameWindow(), 40, 40);
+    host.press(1);
+    ASSERT_TRUE(idleUntil([&] { return !pressed->mouse.empty(); }));
+    container->removeView(pressed, false);
+    EXPECT_EQ(editor.edits, (std::vector<std::pair<int, int32_t>>{{43, 3}, {44, 3}}))
+        << "the host sees the gesture end";
+    host.moveTo(frameWindow(), 90, 40);
+    idle();
+    host.release(1);
+    idle();
+    EXPECT_EQ(pressed->mouse.back().what, "up");
+    EXPECT_TRUE(neighbour->mouse.empty()) << "the held button drags nothing else";
+    EXPECT_EQ(editor.edits.size(), 2u);
+    pressed->forget();
+
+    // Taken out while handling its own click.
+    auto* leaving = new SelfRemovingControl(CRect(10, 10, 50, 50), nullptr, 5);
+    container->addView(leaving);
+    idle();
+    host.moveTo(frameWindow(), 40, 40);
+    host.press(1);
+    ASSERT_TRUE(idleUntil([&] { return !leaving->mouse.empty(); }));
+    host.moveTo(frameWindow(), 45, 45);
+    host.release(1);
+    idle();
+    ASSERT_EQ(leaving->mouse.size(), 1u) << "no moves or up after it left";
+    EXPECT_FALSE(leaving->isAttached());
+    leaving->forget();
+}

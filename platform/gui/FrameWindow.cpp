@@ -321,7 +321,9 @@ void FrameWindow::handle(const xcb_generic_event_t* event)
             break;
         const bool used = (event->response_type & 0x7f) == XCB_KEY_PRESS ? frame.onKeyDown(key)
                                                                           : frame.onKeyUp(key);
-        if (!used)
+        // A synthetic key comes from the host, which has had it already: sending it back
+        // could bounce it between the host and us for good.
+        if (!used && (event->response_type & 0x80) == 0)
             forwardKey(*keyEvent);
         break;
     }

@@ -140,3 +140,21 @@ TEST_F(FrameFixture, AViewRemovedDuringItsGestureEndsItAndGetsNoMoreInput)
     EXPECT_FALSE(leaving->isAttached());
     leaving->forget();
 }
+
+TEST_F(FrameFixture, UnusedKeysGoBackToTheHostButNotTheOnesItSentItself)
+{
+    constexpr uint32_t keyQ = 'q';
+    host.listenForKeys(parent);
+    idle(2);
+    host.takeKeyPresses(parent);
+
+    host.moveTo(frameWindow(), 50, 50);
+    host.typeKey(keyQ);
+    idle();
+    EXPECT_EQ(host.takeKeyPresses(parent), 1) << "a key nobody here uses is the host's";
+
+    // A host that forwards its keys to the editor's window would get them back for ever.
+    host.sendKey(frameWindow(), keyQ);
+    idle();
+    EXPECT_EQ(host.takeKeyPresses(parent), 0);
+}

@@ -299,6 +299,43 @@ void XTestHost::typeKey(uint32_t keysym)
     keyUp(keysym);
 }
 
+void XTestHost::sendKey(uint32_t window, uint32_t keysym)
+{
+    xcb_key_press_event_t key;
+    std::memset(&key, 0, sizeof key);
+    key.response_type = XCB_KEY_PRESS;
+    key.detail = keycodeOf(keysym);
+    key.root = root;
+    key.event = window;
+    key.same_screen = 1;
+    char buffer[32];
+    std::memset(buffer, 0, sizeof buffer);
+    std::memcpy(buffer, &key, sizeof key);
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_KEY_PRESS, buffer);
+    sync();
+}
+
+void XTestHost::listenForKeys(uint32_t window)
+{
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS;
+    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+    sync();
+}
+
+int XTestHost::takeKeyPresses(uint32_t window)
+{
+    sync();
+    int count = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+    {
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS &&
+            reinterpret_cast<xcb_key_press_event_t*>(event)->event == window)
+            ++count;
+        std::free(event);
+    }
+    return count;
+}
+
 void XTestHost::typeText(const std::string& ascii)
 {
     for (char c : ascii)

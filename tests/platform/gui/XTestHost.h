@@ -80,6 +80,11 @@ public:
     void keyUp(uint32_t keysym);
     void typeKey(uint32_t keysym);
     void typeText(const std::string& ascii);
+    // Key events as a host sends them to a window of the editor (synthetic ones).
+    void sendKey(uint32_t window, uint32_t keysym);
+    // From now on the key presses that reach window are counted (for keys handed back).
+    void listenForKeys(uint32_t window);
+    int takeKeyPresses(uint32_t window);
     // Waits until the server has handled everything sent so far.
     void sync();
 

@@ -18,6 +18,13 @@ constexpr int32_t kHarmonicsParameter = 2;
 constexpr float kPreset50Hz = 0.333333f;
 constexpr float kPreset60Hz = 0.666666f;
 
+// A recorded tag of -1 stands for a name the description lacks; the about box's tag is -1
+// too, and must not set off a reset or a preset.
+bool isTagOf(int32_t tag, int32_t recordedTag)
+{
+    return recordedTag >= 0 && tag == recordedTag;
+}
+
 void setIfPresent(VSTGUI::CControl* control, float value)
 {
     if (control != nullptr)
@@ -75,9 +82,9 @@ bool APTarvelloEditor::buildControls()
 void APTarvelloEditor::formatValue(float value, char* text, int32_t tag)
 {
     CEditorBasis::formatValue(value, text, tag);
-    if (tag == tagEditGain)
+    if (isTagOf(tag, tagEditGain))
         std::snprintf(text, kTextCapacity, "%.2f dB", static_cast<double>(value));
-    else if (tag == tagEditFrequency)
+    else if (isTagOf(tag, tagEditFrequency))
         std::snprintf(text, kTextCapacity, "%.2f Hz", static_cast<double>(value));
 }
 
@@ -86,16 +93,16 @@ void APTarvelloEditor::valueChanged(VSTGUI::CControl* control)
     if (control == nullptr || plugIn == nullptr)
         return;
     const int32_t tag = control->getTag();
-    if (tag == tagGlobalReset)
+    if (isTagOf(tag, tagGlobalReset))
     {
         if (parameterStore == nullptr)
             return;
         for (int32_t i = 0; i < m_nVstParameters; ++i)
             plugIn->setParameterAutomated(i, parameterStore->normalisedDefault(i));
     }
-    else if (tag == tagFrq50)
+    else if (isTagOf(tag, tagFrq50))
         applyFrequencyPreset(kPreset50Hz);
-    else if (tag == tagFrq60)
+    else if (isTagOf(tag, tagFrq60))
         applyFrequencyPreset(kPreset60Hz);
     else
         CEditorBasis::valueChanged(control);

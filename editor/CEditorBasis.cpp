@@ -133,8 +133,7 @@ void CEditorBasis::applyDescription(std::istream& stream, int32_t flags)
     }
     if (frame != nullptr)
     {
-        for (int32_t i = 0; i < descriptionCount; ++i)
-            showControl(i); // hidden controls go with the others
+        returnHiddenControls(); // they go with the others
         frame->removeAll();
         buildControls();
         frame->invalid();
@@ -154,6 +153,8 @@ void CEditorBasis::setRectFromBackground()
 
 void CEditorBasis::adoptDescriptions(const ControlDescription* newDescriptions, int32_t count)
 {
+    // A hidden control is in no view tree; once its slot is gone nothing would release it.
+    returnHiddenControls();
     count = std::max(count, 0);
     descriptions.assign(newDescriptions, newDescriptions + count);
     controls.assign(count, nullptr);
@@ -208,8 +209,7 @@ bool CEditorBasis::open(void* parentWindow)
 
 void CEditorBasis::close()
 {
-    for (int32_t i = 0; i < descriptionCount; ++i)
-        showControl(i);
+    returnHiddenControls();
     controlsBuilt = false;
     images.release();
     // The frame releases every view it holds; no pointer to one may outlive it.
@@ -272,7 +272,7 @@ bool CEditorBasis::buildControls()
     if (parameterStore != nullptr)
     {
         for (int32_t j = 0; j < parameterStore->parameterSlots(); ++j)
-            applyParameterChange(j, parameterStore->getNormalised(j));
+            setParameter(j, parameterStore->getNormalised(j));
     }
     return true;
 }
@@ -311,6 +311,12 @@ void CEditorBasis::hideControl(int32_t i)
     VSTGUI::CControl* control = controlAt(i);
     if (frame != nullptr && control != nullptr && frame->isChild(control))
         frame->removeView(control, false);
+}
+
+void CEditorBasis::returnHiddenControls()
+{
+    for (int32_t i = 0; i < descriptionCount; ++i)
+        showControl(i);
 }
 
 void CEditorBasis::showControl(int32_t i)
@@ -407,7 +413,7 @@ void CEditorBasis::setTrackOffset(int32_t offset)
     {
         const int32_t p = descriptions[j].parameterIndex;
         if (controls[j] != nullptr && p >= 0 && parameterStore->trackCountOf(p) > 0)
-            applyParameterChange(p + offset, parameterStore->getNormalised(p + offset));
+            setParameter(p + offset, parameterStore->getNormalised(p + offset));
     }
 }
 

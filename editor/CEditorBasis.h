@@ -152,6 +152,8 @@ protected:
     DescriptionResources descriptionResources{-1, -1, -1, {}};
 
 private:
+    // Puts hidden controls back into the frame, which owns and releases them.
+    void returnHiddenControls();
     void refreshFollowers();
     void addBuiltControl(int32_t i);
     void setRectFromBackground();

@@ -2,6 +2,7 @@
 // its UI description, the frequency presets, the global reset and the display units.
 
 #include "editor/APTarvelloEditor.h"
+#include "EditorFixture.h"
 #include "params/COpcodesBasis.h"
 #include "platform/gui/CControl.h"
 #include "platform/vst2/AudioEffect.h"
@@ -161,4 +162,78 @@ TEST_F(ProductEditor, GlobalResetReturnsEveryHostParameterToItsDefault)
     EXPECT_EQ(store->getValue(0), 37.0f);
     EXPECT_EQ(store->getValue(1), 50.0f);
     EXPECT_EQ(store->getValue(2), 0.0f);
+}
+
+namespace
+{
+// The product editor with a stand-in control factory, so that its buttons exist; the plug-in
+// object owns it (the product editor makes itself the plug-in's editor).
+class ProductEditorControls : public editortest::EditorFixture
+{
+protected:
+    using Editor = editortest::WithPlainControls<APTarvelloEditor>;
+
+    Editor* makeEditor(const DescriptionResources& resources)
+    {
+        auto* editor = new Editor(&plugIn, &store(), &resources);
+        editor->loadDescriptions();
+        return editor;
+    }
+
+    const DescriptionResources productResources{2001, 2001, 2001, "ui.bin"};
+};
+
+float valueOf(const CEditorBasis& editor, const char* name)
+{
+    const VSTGUI::CControl* control = editor.controlNamed(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control != nullptr ? control->getValue() : -1.0f;
+}
+} // namespace
+
+TEST_F(ProductEditorControls, OpeningLightsTheHarmonicsButtonOfTheSelector)
+{
+    guitest::XTestHost x;
+    if (!x.ok())
+        GTEST_SKIP() << "no X server: " << x.errorText();
+    const uint32_t parent = x.createWindow(0, 0, 600, 320);
+    Editor* editor = makeEditor(productResources);
+    const struct
+    {
+        float selector;
+        float lit[3]; // Button4, Button8, Button16
+    } cases[] = {
+        {0.0f, {1, 0, 0}},  {0.4f, {1, 0, 0}}, {1.0f, {0, 1, 0}},
+        {1.49f, {0, 1, 0}}, {1.5f, {0, 0, 1}}, {2.0f, {0, 0, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.selector);
+        store().setValue(2, c.selector);
+        ASSERT_TRUE(editor->open(guitest::XTestHost::asParent(parent)));
+        EXPECT_EQ(valueOf(*editor, "Button4"), c.lit[0]);
+        EXPECT_EQ(valueOf(*editor, "Button8"), c.lit[1]);
+        EXPECT_EQ(valueOf(*editor, "Button16"), c.lit[2]);
+        EXPECT_EQ(valueOf(*editor, "ButtonFrq50"), 0.0f);
+        EXPECT_EQ(valueOf(*editor, "ButtonFrq60"), 0.0f);
+        editor->close();
+    }
+}
+
+TEST_F(ProductEditorControls, NamesTheDescriptionLacksMatchNoControl)
+{
+    // The test description has none of the product's buttons and displays.
+    Editor* editor = makeEditor(testResources);
+    ASSERT_EQ(editor->tagNamed("ButtonGlobalReset"), -1);
+
+    // The about box carries the tag -1: it must not reset or preset anything.
+    VSTGUI::CControl aboutBox(VSTGUI::CRect(0, 0, 10, 10), editor, -1);
+    aboutBox.setValue(1.0f);
+    editor->valueChanged(&aboutBox);
+    EXPECT_TRUE(plugIn.automated.empty());
+    EXPECT_TRUE(plugIn.plain.empty());
+
+    char text[CEditorBasis::kTextCapacity] = {};
+    editor->formatValue(-3.5f, text, -1);
+    EXPECT_STREQ(text, "-3.5");
 }

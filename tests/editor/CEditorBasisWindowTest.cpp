@@ -247,3 +247,51 @@ TEST_F(EditorWindow, GesturesReachTheHostAsTheControlsParameter)
     EXPECT_THAT(TestPlugIn::hostEdits(),
                 ElementsAre(std::pair{43, kMode}, std::pair{44, kMode}, std::pair{43, kFreq}));
 }
+
+TEST_F(EditorWindow, HiddenControlsAreReleasedWhenDescriptionsAreReplacedWhileOpen)
+{
+    const int aliveBefore = CountedControl::live;
+    editor.hideControl(kKnobGain);
+    editor.loadDescription(3001, CEditorBasis::kDeliverControls);
+    EXPECT_TRUE(editor.areControlsBuilt());
+    EXPECT_TRUE(editor.currentFrame()->isChild(editor.controlAt(kKnobGain)));
+    EXPECT_EQ(CountedControl::live, aliveBefore);
+
+    editor.close();
+    EXPECT_EQ(CountedControl::live, aliveBefore - (kDescriptions - 1));
+}
+
+namespace
+{
+// Records every call of the parameter-changed hook, then does what the base does.
+class HookRecordingEditor : public TestEditor
+{
+public:
+    using TestEditor::TestEditor;
+    void setParameter(int32_t index, float value) override
+    {
+        hooked.push_back({index, value});
+        TestEditor::setParameter(index, value);
+    }
+    std::vector<Sent> hooked;
+};
+} // namespace
+
+TEST_F(EditorWindow, BuildingAndTrackOffsetGoThroughTheParameterChangedHook)
+{
+    editor.close();
+    HookRecordingEditor recording(&plugIn, &testResources);
+    recording.loadDescriptions();
+    store().setNormalised(kLevel + 1, 0.6f);
+    ASSERT_TRUE(recording.open(guitest::XTestHost::asParent(parent)));
+
+    std::vector<Sent> everyParameter;
+    for (int32_t j = 0; j < kSlots; ++j)
+        everyParameter.push_back({j, store().getNormalised(j)});
+    EXPECT_EQ(recording.hooked, everyParameter);
+
+    recording.hooked.clear();
+    recording.setTrackOffset(1);
+    EXPECT_THAT(recording.hooked, ElementsAre(Sent{kLevel + 1, store().getNormalised(kLevel + 1)}));
+    EXPECT_FLOAT_EQ(recording.controlAt(kKnobLevel)->getValue(), 0.6f);
+}

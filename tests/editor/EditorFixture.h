@@ -101,21 +101,33 @@ private:
     }
 };
 
-class TestEditor : public CEditorBasis
+// A kit control that counts the live ones, to show that none is left behind.
+class CountedControl : public VSTGUI::CControl
 {
 public:
-    TestEditor(TestPlugIn* plugIn, const DescriptionResources* resources)
-        : CEditorBasis(plugIn, plugIn->getParameterStore(), resources)
+    CountedControl(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
+                   VSTGUI::CBitmap* image)
+        : CControl(size, listener, tag, image)
     {
-        m_nVstParameters = 3;
+        ++live;
     }
+    ~CountedControl() override { --live; }
 
-    // A stand-in for the control factory: a plain kit control per description, except "User";
-    // edit fields show own units, displays also follow their parameter.
+    static inline int live = 0;
+};
+
+// A stand-in for the control factory on top of an editor: a plain kit control per
+// description, except "User"; edit fields show own units, displays also follow their
+// parameter.
+template <typename Editor> class WithPlainControls : public Editor
+{
+public:
+    using Editor::Editor;
+
     bool createControl(int32_t x, int32_t y, int32_t width, int32_t height, int32_t index, int32_t,
                        VSTGUI::CBitmap* background, VSTGUI::CBitmap* handle) override
     {
-        ControlDescription& d = descriptions[index];
+        ControlDescription& d = this->descriptions[index];
         if (std::strcmp(d.type, "User") == 0)
             return false;
         if (std::strcmp(d.type, "edit") == 0)
@@ -125,9 +137,20 @@ public:
             d.normalised = 0;
             d.followsParameter = 1;
         }
-        controls[index] = new VSTGUI::CControl(VSTGUI::CRect(x, y, x + width, y + height), this,
-                                               index, background != nullptr ? background : handle);
+        this->controls[index] =
+            new CountedControl(VSTGUI::CRect(x, y, x + width, y + height), this, index,
+                               background != nullptr ? background : handle);
         return true;
+    }
+};
+
+class TestEditor : public WithPlainControls<CEditorBasis>
+{
+public:
+    TestEditor(TestPlugIn* plugIn, const DescriptionResources* resources)
+        : WithPlainControls(plugIn, plugIn->getParameterStore(), resources)
+    {
+        m_nVstParameters = 3;
     }
 
     void setVstParameters(int32_t count) { m_nVstParameters = count; }

@@ -1,11 +1,10 @@
 #include "editor/APTarvelloEditor.h"
 
+#include "editor/ValueText.h"
 #include "params/COpcodesBasis.h"
 #include "platform/gui/CControl.h"
 #include "platform/gui/CFrame.h"
 #include "shell/CPluginBasis.h"
-
-#include <cstdio>
 
 namespace
 {
@@ -83,9 +82,9 @@ void APTarvelloEditor::formatValue(float value, char* text, int32_t tag)
 {
     CEditorBasis::formatValue(value, text, tag);
     if (isTagOf(tag, tagEditGain))
-        std::snprintf(text, kTextCapacity, "%.2f dB", static_cast<double>(value));
+        writeFixedValue(value, 2, " dB", text, kTextCapacity);
     else if (isTagOf(tag, tagEditFrequency))
-        std::snprintf(text, kTextCapacity, "%.2f Hz", static_cast<double>(value));
+        writeFixedValue(value, 2, " Hz", text, kTextCapacity);
 }
 
 void APTarvelloEditor::valueChanged(VSTGUI::CControl* control)

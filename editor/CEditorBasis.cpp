@@ -1,6 +1,7 @@
 #include "editor/CEditorBasis.h"
 
 #include "editor/ToolTipText.h"
+#include "editor/ValueText.h"
 #include "params/COpcodesBasis.h"
 #include "platform/gui/CAnimKnob.h"
 #include "platform/gui/CBitmap.h"
@@ -16,7 +17,6 @@
 #include "uidesc/XmlParser.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -482,7 +482,7 @@ void CEditorBasis::endEdit(int32_t tag)
 
 void CEditorBasis::formatValue(float value, char* text, int32_t)
 {
-    std::snprintf(text, kTextCapacity, "%.1f", static_cast<double>(value));
+    writeFixedValue(value, 1, "", text, kTextCapacity);
 }
 
 void CEditorBasis::convertText(const char* input, char* output, int32_t)

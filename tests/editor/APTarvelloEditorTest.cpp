@@ -114,12 +114,20 @@ TEST_F(ProductEditor, DisplaysShowTheirUnits)
         {"EditGain", 37.0f, "37.00 dB"},
         {"KnobFrequency", 50.0f, "50.0"},
     };
-    for (const Case& c : cases)
+    const auto expectTexts = [&]
     {
-        char text[CEditorBasis::kTextCapacity] = {};
-        editor->formatValue(c.value, text, tagOf(c.control));
-        EXPECT_STREQ(text, c.text) << c.control;
-    }
+        for (const Case& c : cases)
+        {
+            char text[CEditorBasis::kTextCapacity] = {};
+            editor->formatValue(c.value, text, tagOf(c.control));
+            EXPECT_STREQ(text, c.text) << c.control;
+        }
+    };
+    expectTexts();
+    // A host that sets the user's locale sees the same texts as its own parameter display.
+    const editortest::CommaLocale comma;
+    if (comma.ok())
+        expectTexts();
 }
 
 TEST_F(ProductEditor, FrequencyPresetsLandOnWholeHertzAndReportOneGesture)

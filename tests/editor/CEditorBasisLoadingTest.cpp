@@ -214,6 +214,17 @@ TEST_F(EditorLoading, TextHooksFormatAndPassThrough)
     EXPECT_EQ(std::string(text), tooLong.substr(0, CEditorBasis::kTextCapacity - 1));
 }
 
+TEST_F(EditorLoading, ValueTextsKeepTheFullStopUnderACommaLocale)
+{
+    const CommaLocale comma;
+    if (!comma.ok())
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    TestEditor editor(&plugIn, nullptr);
+    char text[CEditorBasis::kTextCapacity];
+    editor.formatValue(-6.25f, text, 0);
+    EXPECT_STREQ(text, "-6.2");
+}
+
 TEST_F(EditorLoading, KeysGoToThePlugIn)
 {
     TestEditor editor(&plugIn, nullptr);

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <langinfo.h>
+#include <locale.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,6 +160,43 @@ public:
     int32_t imageSlots() const { return images.slots(); }
     VSTGUI::CFrame* currentFrame() const { return frame; }
     const vst2::Rect& editorRect() const { return rect; }
+};
+
+// While it lives, the calling thread formats numbers with a decimal comma, as a host that
+// sets the user's locale does; ok() is false when the system has no such locale installed.
+class CommaLocale
+{
+public:
+    CommaLocale()
+    {
+        for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "it_IT.UTF-8", "es_ES.UTF-8",
+                                 "nl_NL.UTF-8", "ru_RU.UTF-8", "pt_BR.UTF-8"})
+        {
+            locale = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr));
+            if (locale != nullptr && std::strcmp(nl_langinfo_l(RADIXCHAR, locale), ",") == 0)
+                break;
+            if (locale != nullptr)
+                freelocale(locale);
+            locale = nullptr;
+        }
+        if (locale != nullptr)
+            previous = uselocale(locale);
+    }
+    ~CommaLocale()
+    {
+        if (locale == nullptr)
+            return;
+        uselocale(previous);
+        freelocale(locale);
+    }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    bool ok() const { return locale != nullptr; }
+
+private:
+    locale_t locale = nullptr;
+    locale_t previous = nullptr;
 };
 
 class EditorFixture : public testing::Test

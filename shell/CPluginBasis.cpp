@@ -7,9 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <locale.h>
 
 namespace
@@ -65,19 +65,28 @@ bool CPluginBasis::initialise()
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "Tarvello: cannot create the plug-in: %s. The library is "
-                             "incomplete; reinstall it.\n",
+        std::fprintf(stderr,
+                     "Tarvello: cannot create the plug-in: %s. The library is "
+                     "incomplete; reinstall it.\n",
                      error.what());
         return false;
     }
     return true;
 }
 
+bool CPluginBasis::takesValue(int32_t index, float value) const
+{
+    // A NaN or infinity would reach the filter coefficients and silence all later audio as
+    // NaN: from the host or a chunk as it stands, or as a huge position that overflows in the
+    // parameter's own units.
+    if (!parameterStore || !std::isfinite(value))
+        return false;
+    return index >= vstParameterCount || std::isfinite(parameterStore->denormalise(index, value));
+}
+
 void CPluginBasis::setParameter(int32_t index, float value)
 {
-    // A NaN or infinity from the host or a chunk would reach the filter coefficients and
-    // silence all later audio as NaN: the parameter keeps its value.
-    if (!parameterStore || !std::isfinite(value))
+    if (!takesValue(index, value))
         return;
     float editorValue = value;
     if (index < vstParameterCount)
@@ -103,7 +112,7 @@ float CPluginBasis::getParameter(int32_t index)
 
 void CPluginBasis::setParameterAutomated(int32_t index, float value)
 {
-    if (!parameterStore || !std::isfinite(value))
+    if (!takesValue(index, value))
         return;
     // Hosts record few-step and continuous parameters as a jump from the old value.
     if (parameterStore->stepCountOf(index) < 5.0f)

@@ -86,6 +86,9 @@ public:
     COpcodesBasis* getParameterStore() const { return parameterStore; }
 
 protected:
+    // False for a value that is not taken: not finite, or not finite once mapped to the
+    // parameter's units. The parameter then keeps its value and nobody is told.
+    bool takesValue(int32_t index, float value) const;
     // A number typed by the user, ',' accepted as decimal point (the text is changed in
     // place). False when the text does not start with a number or reads as NaN.
     static bool readEnteredNumber(char* text, float& number);

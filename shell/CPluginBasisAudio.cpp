@@ -29,7 +29,8 @@ void copyArrangement(vst2::SpeakerArrangement* to, const vst2::SpeakerArrangemen
 
 void CPluginBasis::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
-    if (frames < 0)
+    // Scanners may send a block without buffers: there is nothing to read or write.
+    if (frames < 0 || !inputs || !outputs)
         return;
     // A block longer than announced: the algorithm's buffers are rebuilt for it first, the
     // one allocation the audio thread ever makes.

@@ -61,12 +61,15 @@ TEST_F(ParameterRouting, NonFiniteHostValuesAreNotTaken)
 {
     p.setParameter(1, 0.5f);
     editor->changes.clear();
-    for (float bad : {NAN, INFINITY, -INFINITY})
-    {
-        p.setParameter(1, bad);
-        p.plugin->setParameterAutomated(1, bad);
-    }
-    EXPECT_FLOAT_EQ(p.store->getValue(1), 55.0f);
+    const float before[3] = {p.store->getValue(0), p.store->getValue(1), p.store->getValue(2)};
+    // The huge positions are finite but overflow to infinity in the parameters' units.
+    for (float bad : {NAN, INFINITY, -INFINITY, 3e38f, -3e38f})
+        for (int32_t index = 0; index < 3; ++index)
+        {
+            p.setParameter(index, bad);
+            p.plugin->setParameterAutomated(index, bad);
+            EXPECT_EQ(p.store->getValue(index), before[index]) << bad << " for " << index;
+        }
     EXPECT_TRUE(editor->changes.empty());
     EXPECT_TRUE(p.host.automationReports().empty());
     // Finite values outside 0..1 are taken unlimited, as stored chunks may rely on.

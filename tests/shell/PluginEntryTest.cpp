@@ -84,8 +84,8 @@ TEST(PluginEntry, StartsWithTheDeclaredParametersAndTenInitPrograms)
         const float normalised = (d.defaultValue - d.min) / (d.max - d.min);
         uint32_t bits = 0;
         std::memcpy(&bits, &normalised, 4);
-        const uint8_t bigEndian[4] = {uint8_t(bits >> 24), uint8_t(bits >> 16),
-                                      uint8_t(bits >> 8), uint8_t(bits)};
+        const uint8_t bigEndian[4] = {uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8),
+                                      uint8_t(bits)};
         EXPECT_EQ(std::memcmp(bank + 4 * i, bigEndian, 4), 0) << "parameter " << i;
     }
     for (int32_t program = 0; program < 10; ++program)

@@ -2,6 +2,8 @@
 
 #include "tests/shell/LoadedPlugin.h"
 
+#include <cfloat>
+
 using namespace testing_plugin;
 namespace op = vst2::EffectOpcode;
 
@@ -180,6 +182,15 @@ TEST(Programs, NonFiniteChunkValuesAreNotTaken)
     EXPECT_FLOAT_EQ(p.store->getValue(1), 55.0f);
     EXPECT_FLOAT_EQ(p.store->getValue(2), 0.0f);
     EXPECT_EQ(programName(p), "Broken");
+    // Finite floats whose value in the parameters' units is infinite are not taken either,
+    // and the audio stays finite.
+    EXPECT_EQ(restore(p, programChunk(FLT_MAX, -FLT_MAX, FLT_MAX, "Huge"), true), 0);
+    EXPECT_FLOAT_EQ(p.store->getValue(0), 37.0f);
+    EXPECT_FLOAT_EQ(p.store->getValue(1), 55.0f);
+    EXPECT_FLOAT_EQ(p.store->getValue(2), 0.0f);
+    p.resume();
+    StereoBlock input = humSignal(1024);
+    EXPECT_TRUE(allFinite(process(p, input)));
     // Finite values outside 0..1 are taken as they are.
     EXPECT_EQ(restore(p, programChunk(2.0f, -1.0f, 0.5f, "Wide"), true), 0);
     EXPECT_FLOAT_EQ(p.store->getValue(0), 148.0f);

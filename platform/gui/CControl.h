@@ -1,8 +1,8 @@
 #pragma once
 // A view with a value in [min, max], a tag and a listener. The control is dirty while its
 // value differs from the value last drawn (the old value) or its view mark is set.
-// Thread: the user-interface thread; setValue and setDirty may also come from the thread of a
-// parameter change (plain stores, read at the next idle).
+// Thread: the user-interface thread only (value and old value are plain fields); the editor
+// hands a parameter change from another thread over and sets the control at its next idle.
 
 #include "platform/gui/CView.h"
 

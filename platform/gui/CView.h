@@ -1,8 +1,8 @@
 #pragma once
 // The base of everything in a frame: a rectangle in its parent's coordinates that draws itself
 // and may take mouse, wheel and key input. Views are reference counted; a container owns the
-// reference it was given. Thread: the user-interface thread, except setDirty/isDirty (any
-// thread: the mark is atomic).
+// reference it was given. Thread: the user-interface thread (controls keep more state beside
+// the dirty mark, so no thread but that one may mark them).
 
 #include "platform/gui/CBaseObject.h"
 #include "platform/gui/CButtonState.h"

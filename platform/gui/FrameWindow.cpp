@@ -20,7 +20,7 @@ constexpr uint32_t eventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_P
                                XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
                                XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
-                               XCB_EVENT_MASK_FOCUS_CHANGE;
+                               XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 constexpr xcb_timestamp_t doubleClickTime = 400;
 constexpr uint32_t xembedMapped = 1;
 
@@ -310,6 +310,15 @@ void FrameWindow::handle(const xcb_generic_event_t* event)
             break;
         hasFocus = false;
         frame.handleFocusLost();
+        break;
+    }
+    case XCB_REPARENT_NOTIFY:
+    {
+        // Hosts that embed by reparenting move us into a window of theirs: keys we do not use
+        // and the keyboard focus go back there from now on.
+        const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        if (reparent->window == window)
+            parentWindow = reparent->parent;
         break;
     }
     case XCB_KEY_PRESS:

@@ -34,6 +34,8 @@ xcb_window_t windowOf(const xcb_generic_event_t* event)
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT:
         return reinterpret_cast<const xcb_focus_in_event_t*>(event)->event;
+    case XCB_REPARENT_NOTIFY:
+        return reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->event;
     case XCB_CLIENT_MESSAGE:
         return reinterpret_cast<const xcb_client_message_event_t*>(event)->window;
     default:

@@ -144,17 +144,28 @@ TEST_F(FrameFixture, AViewRemovedDuringItsGestureEndsItAndGetsNoMoreInput)
 TEST_F(FrameFixture, UnusedKeysGoBackToTheHostButNotTheOnesItSentItself)
 {
     constexpr uint32_t keyQ = 'q';
+    using Receivers = std::vector<uint32_t>;
     host.listenForKeys(parent);
     idle(2);
-    host.takeKeyPresses(parent);
+    host.takeKeyPresses();
 
     host.moveTo(frameWindow(), 50, 50);
     host.typeKey(keyQ);
     idle();
-    EXPECT_EQ(host.takeKeyPresses(parent), 1) << "a key nobody here uses is the host's";
+    EXPECT_EQ(host.takeKeyPresses(), Receivers{parent}) << "a key nobody here uses is the host's";
 
     // A host that forwards its keys to the editor's window would get them back for ever.
     host.sendKey(frameWindow(), keyQ);
     idle();
-    EXPECT_EQ(host.takeKeyPresses(parent), 0);
+    EXPECT_EQ(host.takeKeyPresses(), Receivers{});
+
+    // A host that moved the editor into another window of its own gets them there.
+    const uint32_t moved = host.createWindow(300, 100, frameWidth, frameHeight);
+    host.listenForKeys(moved);
+    host.reparent(frameWindow(), moved);
+    idle();
+    host.moveTo(frameWindow(), 50, 50);
+    host.typeKey(keyQ);
+    idle();
+    EXPECT_EQ(host.takeKeyPresses(), Receivers{moved});
 }

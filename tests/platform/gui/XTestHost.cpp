@@ -104,6 +104,12 @@ uint32_t XTestHost::createWindow(int x, int y, int width, int height)
     return window;
 }
 
+void XTestHost::reparent(uint32_t child, uint32_t newParent)
+{
+    xcb_reparent_window(connection, child, newParent, 0, 0);
+    sync();
+}
+
 void XTestHost::destroyWindow(uint32_t window)
 {
     xcb_destroy_window(connection, window);
@@ -322,18 +328,17 @@ void XTestHost::listenForKeys(uint32_t window)
     sync();
 }
 
-int XTestHost::takeKeyPresses(uint32_t window)
+std::vector<uint32_t> XTestHost::takeKeyPresses()
 {
     sync();
-    int count = 0;
+    std::vector<uint32_t> receivers;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
     {
-        if ((event->response_type & 0x7f) == XCB_KEY_PRESS &&
-            reinterpret_cast<xcb_key_press_event_t*>(event)->event == window)
-            ++count;
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+            receivers.push_back(reinterpret_cast<xcb_key_press_event_t*>(event)->event);
         std::free(event);
     }
-    return count;
+    return receivers;
 }
 
 void XTestHost::typeText(const std::string& ascii)

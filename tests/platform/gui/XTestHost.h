@@ -49,6 +49,8 @@ public:
 
     // A mapped top-level window at (x, y) of the screen; waits until it is viewable.
     uint32_t createWindow(int x, int y, int width, int height);
+    // Moves child into newParent at (0, 0), as hosts that embed by reparenting do.
+    void reparent(uint32_t child, uint32_t newParent);
     // Destroys a window of this host (and so every window inside it), as a host closing
     // its editor window before it closes the editor does.
     void destroyWindow(uint32_t window);
@@ -82,9 +84,10 @@ public:
     void typeText(const std::string& ascii);
     // Key events as a host sends them to a window of the editor (synthetic ones).
     void sendKey(uint32_t window, uint32_t keysym);
-    // From now on the key presses that reach window are counted (for keys handed back).
+    // From now on the key presses that reach window are noted (for keys handed back).
     void listenForKeys(uint32_t window);
-    int takeKeyPresses(uint32_t window);
+    // The windows that got the key presses noted since the last call, in order.
+    std::vector<uint32_t> takeKeyPresses();
     // Waits until the server has handled everything sent so far.
     void sync();
 

@@ -87,7 +87,7 @@ public:
 
 protected:
     // False for a value that is not taken: not finite, or not finite once mapped to the
-    // parameter's units. The parameter then keeps its value and nobody is told.
+    // parameter's units. The parameter then keeps its value and nobody is told. Thread: any.
     bool takesValue(int32_t index, float value) const;
     // A number typed by the user, ',' accepted as decimal point (the text is changed in
     // place). False when the text does not start with a number or reads as NaN.

@@ -162,6 +162,14 @@ void XConnection::pump()
         // Errors (response type 0) of our unchecked requests are not fatal: drop them.
         if (event->response_type == 0)
             continue;
+        // The keyboard was remapped (a new layout, another keyboard): keys read from now on
+        // must give the new characters.
+        if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY)
+        {
+            xcb_refresh_keyboard_mapping(
+                symbols, reinterpret_cast<xcb_mapping_notify_event_t*>(event.get()));
+            continue;
+        }
         auto queue = queues.find(windowOf(event.get()));
         if (queue == queues.end())
             continue;

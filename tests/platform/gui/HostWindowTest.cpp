@@ -2,6 +2,7 @@
 // closes, views taken away in the middle of a gesture, texts that are not valid UTF-8.
 
 #include "platform/gui/CDrawContext.h"
+#include "platform/gui/CTooltipSupport.h"
 #include "tests/platform/gui/FrameFixture.h"
 
 using namespace VSTGUI;
@@ -168,4 +169,47 @@ TEST_F(FrameFixture, UnusedKeysGoBackToTheHostButNotTheOnesItSentItself)
     host.typeKey(keyQ);
     idle();
     EXPECT_EQ(host.takeKeyPresses(), Receivers{moved});
+}
+
+TEST_F(FrameFixture, HiddenAndShownAgainWithoutCloseTheFrameKeepsWorking)
+{
+    auto* control = new CountingControl(CRect(10, 20, 60, 60));
+    const char text[] = "Gain in dB";
+    control->setAttribute(kCViewTooltipAttribute, sizeof text, text);
+    frame->addView(control);
+    new CTooltipSupport(frame, 50);
+    idle();
+    host.moveTo(frameWindow(), 20, 30);
+    ASSERT_TRUE(idleUntil([&] { return host.findPopup(text) != 0; }));
+
+    host.unmap(parent);
+    EXPECT_TRUE(idleUntil([&] { return host.findPopup(text) == 0; })) << "no tooltip left behind";
+    control->setValue(1.0f);
+    idle();
+    host.map(parent);
+    idle();
+    const Image image = capture();
+    EXPECT_EQ(image.at(5, 5), yellow);
+    EXPECT_EQ(image.at(20, 30), (Rgb{255, 0, 0})) << "a change made while hidden shows";
+}
+
+TEST_F(FrameFixture, KeysFollowAKeyboardRemappedWhileTheEditorIsOpen)
+{
+    auto* field = new RecordingControl(CRect(10, 20, 60, 60));
+    field->setWantsFocus(true);
+    frame->addView(field);
+    idle();
+    host.click(frameWindow(), 20, 30);
+    host.typeKey('q');
+    ASSERT_TRUE(idleUntil([&] { return !field->keys.empty(); }));
+    EXPECT_EQ(field->keys.back().character, 'q');
+
+    const uint8_t spare = host.mapSpareKey('w');
+    ASSERT_NE(spare, 0) << "the X server has no keycode without symbols to remap";
+    idle();
+    host.typeKeycode(spare);
+    const bool arrived = idleUntil([&] { return field->keys.size() >= 2; });
+    host.unmapKey(spare);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(field->keys.back().character, 'w');
 }

@@ -104,6 +104,19 @@ uint32_t XTestHost::createWindow(int x, int y, int width, int height)
     return window;
 }
 
+void XTestHost::unmap(uint32_t window)
+{
+    xcb_unmap_window(connection, window);
+    sync();
+}
+
+void XTestHost::map(uint32_t window)
+{
+    xcb_map_window(connection, window);
+    for (int i = 0; i < 200 && !isViewable(window); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 void XTestHost::reparent(uint32_t child, uint32_t newParent)
 {
     xcb_reparent_window(connection, child, newParent, 0, 0);
@@ -357,6 +370,47 @@ void XTestHost::typeText(const std::string& ascii)
         if (shifted)
             keyUp(shiftLeftKeysym);
     }
+}
+
+uint8_t XTestHost::mapSpareKey(uint32_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const uint8_t first = setup->min_keycode;
+    const auto count = static_cast<uint8_t>(setup->max_keycode - first + 1);
+    Freed mapping(xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, first, count), nullptr));
+    if (!mapping)
+        return 0;
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.reply);
+    const int perKeycode = mapping->keysyms_per_keycode;
+    for (int code = 0; code < count; ++code)
+    {
+        bool empty = true;
+        for (int column = 0; column < perKeycode; ++column)
+            empty = empty && keysyms[code * perKeycode + column] == XCB_NO_SYMBOL;
+        if (empty)
+        {
+            const auto keycode = static_cast<uint8_t>(first + code);
+            setKeysyms(keycode, keysym);
+            return keycode;
+        }
+    }
+    return 0;
+}
+
+void XTestHost::unmapKey(uint8_t keycode) { setKeysyms(keycode, XCB_NO_SYMBOL); }
+
+void XTestHost::setKeysyms(uint8_t keycode, uint32_t keysym)
+{
+    const xcb_keysym_t both[] = {keysym, keysym};
+    xcb_change_keyboard_mapping(connection, 1, keycode, 2, both);
+    sync();
+}
+
+void XTestHost::typeKeycode(uint8_t keycode)
+{
+    fake(XCB_KEY_PRESS, keycode);
+    fake(XCB_KEY_RELEASE, keycode);
 }
 
 } // namespace guitest

@@ -49,6 +49,9 @@ public:
 
     // A mapped top-level window at (x, y) of the screen; waits until it is viewable.
     uint32_t createWindow(int x, int y, int width, int height);
+    // Hides and shows a window again, as hosts do with an editor they keep open.
+    void unmap(uint32_t window);
+    void map(uint32_t window);
     // Moves child into newParent at (0, 0), as hosts that embed by reparenting do.
     void reparent(uint32_t child, uint32_t newParent);
     // Destroys a window of this host (and so every window inside it), as a host closing
@@ -82,6 +85,11 @@ public:
     void keyUp(uint32_t keysym);
     void typeKey(uint32_t keysym);
     void typeText(const std::string& ascii);
+    // Remaps the keyboard as a layout switch does: a keycode without symbols gets keysym
+    // (0 when the server has no such keycode); unmapKey takes it away again.
+    uint8_t mapSpareKey(uint32_t keysym);
+    void unmapKey(uint8_t keycode);
+    void typeKeycode(uint8_t keycode);
     // Key events as a host sends them to a window of the editor (synthetic ones).
     void sendKey(uint32_t window, uint32_t keysym);
     // From now on the key presses that reach window are noted (for keys handed back).
@@ -92,6 +100,7 @@ public:
     void sync();
 
 private:
+    void setKeysyms(uint8_t keycode, uint32_t keysym);
     void fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0);
     uint8_t keycodeOf(uint32_t keysym);
 

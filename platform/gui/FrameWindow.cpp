@@ -2,7 +2,6 @@
 
 #include "platform/gui/CDrawContext.h"
 #include "platform/gui/CFrame.h"
-#include "platform/gui/KeyTranslation.h"
 
 #include <cairo-xcb.h>
 
@@ -326,7 +325,7 @@ void FrameWindow::handle(const xcb_generic_event_t* event)
     {
         const auto* keyEvent = reinterpret_cast<const xcb_key_press_event_t*>(event);
         VstKeyCode key;
-        if (!translateKey(x->keySymbols(), *keyEvent, key))
+        if (!x->translate(*keyEvent, key))
             break;
         const bool used = (event->response_type & 0x7f) == XCB_KEY_PRESS ? frame.onKeyDown(key)
                                                                           : frame.onKeyUp(key);

@@ -1,5 +1,7 @@
 #include "platform/gui/XConnection.h"
 
+#include "platform/gui/KeyTranslation.h"
+
 #include <cairo-xcb.h>
 
 #include <cstdio>
@@ -140,6 +142,12 @@ xcb_atom_t XConnection::atom(const char* name)
     std::free(reply);
     atoms.emplace(name, value);
     return value;
+}
+
+bool XConnection::translate(const xcb_key_press_event_t& event, VstKeyCode& key)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return translateKey(symbols, event, key);
 }
 
 void XConnection::addWindow(xcb_window_t window)

@@ -5,10 +5,11 @@
 // Never the host's display; xcb only; no process-wide error handler.
 // Thread: the user-interface thread(s) of the host; the shared state is locked.
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
+#include "platform/vst2/VstKeyCode.h"
 
 #include <cairo.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
 #include <deque>
@@ -39,7 +40,9 @@ public:
     xcb_screen_t* screen() const { return defaultScreen; }
     xcb_visualtype_t* visual() const { return rootVisual; }
     xcb_atom_t atom(const char* name);
-    xcb_key_symbols_t* keySymbols() const { return symbols; }
+    // The key code of a key event, by the current keyboard mapping (locked: another frame's
+    // thread may be refreshing it); false for keys that carry nothing.
+    bool translate(const xcb_key_press_event_t& event, VstKeyCode& key);
     bool broken() const;
 
     // Windows whose events are queued; events of other windows are dropped.

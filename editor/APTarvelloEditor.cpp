@@ -115,6 +115,9 @@ void APTarvelloEditor::applyFrequencyPreset(float normalisedFrequency)
     plugIn->setParameterAutomated(kFrequencyParameter, normalisedFrequency);
     if (frame != nullptr)
         frame->endEdit(knobTag);
+    // The recorded buttons went with the window at its close.
+    if (!controlsBuilt)
+        return;
     for (VSTGUI::CControl* button : {buttonFrq50, buttonFrq60})
     {
         if (button != nullptr)

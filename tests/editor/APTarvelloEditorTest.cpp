@@ -10,6 +10,7 @@
 #include "shell/PluginEntry.h"
 #include "tests/platform/gui/XTestHost.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -226,6 +227,22 @@ TEST_F(ProductEditorControls, OpeningLightsTheHarmonicsButtonOfTheSelector)
         EXPECT_EQ(valueOf(*editor, "ButtonFrq60"), 0.0f);
         editor->close();
     }
+}
+
+TEST_F(ProductEditorControls, PresetWhileClosedSetsTheFrequencyOnly)
+{
+    guitest::XTestHost x;
+    if (!x.ok())
+        GTEST_SKIP() << "no X server: " << x.errorText();
+    Editor* editor = makeEditor(productResources);
+    ASSERT_TRUE(editor->open(guitest::XTestHost::asParent(x.createWindow(0, 0, 600, 320))));
+    editor->close();
+
+    // The buttons recorded at the opening are gone with the window; only the value is sent.
+    VSTGUI::CControl button(VSTGUI::CRect(0, 0, 10, 10), editor, editor->tagNamed("ButtonFrq60"));
+    button.setValue(1.0f);
+    editor->valueChanged(&button);
+    EXPECT_THAT(plugIn.automated, testing::ElementsAre(editortest::Sent{1, 0.666666f}));
 }
 
 TEST_F(ProductEditorControls, NamesTheDescriptionLacksMatchNoControl)

@@ -244,6 +244,8 @@ bool CEditorBasis::buildControls()
             win::messageBox("iControlTag!=i", d.name);
         VSTGUI::CBitmap* background = d.backgroundId != -1 ? images.get(d.backgroundId) : nullptr;
         VSTGUI::CBitmap* handle = d.handleId != -1 ? images.get(d.handleId) : nullptr;
+        if (parameterStore != nullptr)
+            parameterStore->setControlIndex(d.parameterIndex, i);
         if (!createControl(d.x, d.y, d.width, d.height, i, d.parameterIndex, background, handle) ||
             controls[i] == nullptr)
         {

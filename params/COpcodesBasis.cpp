@@ -223,6 +223,12 @@ const ParameterDescriptor* COpcodesBasis::descriptorAt(int32_t i) const
     return valid(i) ? &descriptors[i] : nullptr;
 }
 
+void COpcodesBasis::setControlIndex(int32_t i, int32_t control)
+{
+    if (valid(i))
+        descriptors[i].controlIndex = control;
+}
+
 void COpcodesBasis::setDescriptors(const ParameterDescriptor* array, int32_t n, bool keepValues)
 {
     if (!array)

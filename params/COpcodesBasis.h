@@ -54,6 +54,8 @@ public:
     // The installed descriptor of slot i, or null. Its texts, range and step do not change
     // once audio runs; read the value through getValue.
     const ParameterDescriptor* descriptorAt(int32_t i) const;
+    // Records the editor control that shows parameter i. Thread: user interface.
+    void setControlIndex(int32_t i, int32_t control);
 
     // Thread: main, before audio runs.
     void setDescriptors(const ParameterDescriptor* array, int32_t n, bool keepValues);

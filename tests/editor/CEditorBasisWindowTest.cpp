@@ -56,6 +56,19 @@ TEST_F(EditorWindow, OpenBuildsTheControlsFromTheStore)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(EditorWindow, EveryOpeningRecordsEachParametersControl)
+{
+    editor.close();
+    COpcodesBasis& store = *plugIn.getParameterStore();
+    for (int32_t p : {kGain, kFreq, kMode})
+        store.setControlIndex(p, 99);
+    ASSERT_TRUE(editor.open(guitest::XTestHost::asParent(parent)));
+    // The last control bound to a parameter is the one recorded.
+    EXPECT_EQ(store.descriptorAt(kGain)->controlIndex, kKnobGain);
+    EXPECT_EQ(store.descriptorAt(kFreq)->controlIndex, kEditFreq);
+    EXPECT_EQ(store.descriptorAt(kMode)->controlIndex, kMode2);
+}
+
 TEST_F(EditorWindow, BackgroundImageIsDrawnInTheWindow)
 {
     VSTGUI::CFrame* frame = editor.currentFrame();

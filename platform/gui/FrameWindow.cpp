@@ -379,6 +379,13 @@ void FrameWindow::takeKeyboardFocus()
 {
     if (!isOpen())
         return;
+    // Remember which of the host's windows had the keys, to give them back there.
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr);
+    previousFocus = XCB_NONE;
+    if (focus != nullptr && focus->focus != window && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT)
+        previousFocus = focus->focus;
+    std::free(focus);
     hasFocus = true;
     xcb_set_input_focus(x->get(), XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     xcb_flush(x->get());
@@ -389,8 +396,12 @@ void FrameWindow::returnKeyboardFocus()
     if (!isOpen() || !hasFocus)
         return;
     hasFocus = false;
-    // Back to the host, so its shortcuts work again; an error (parent gone) is harmless.
+    // Back to the host, so its shortcuts work again: to the parent first, then to the window
+    // that had the keys before; if that one is gone by now, its error leaves the parent.
     xcb_set_input_focus(x->get(), XCB_INPUT_FOCUS_PARENT, parentWindow, XCB_CURRENT_TIME);
+    if (previousFocus != XCB_NONE)
+        xcb_set_input_focus(x->get(), XCB_INPUT_FOCUS_PARENT, previousFocus, XCB_CURRENT_TIME);
+    previousFocus = XCB_NONE;
     xcb_flush(x->get());
 }
 

@@ -63,6 +63,8 @@ private:
     xcb_timestamp_t lastClickTime = 0;
     int32_t lastClickButton = 0;
     bool hasFocus = false;
+    // The host's window that had the keyboard focus before we took it, or none.
+    xcb_window_t previousFocus = XCB_NONE;
 };
 
 } // namespace VSTGUI

@@ -213,3 +213,29 @@ TEST_F(FrameFixture, KeysFollowAKeyboardRemappedWhileTheEditorIsOpen)
     ASSERT_TRUE(arrived);
     EXPECT_EQ(field->keys.back().character, 'w');
 }
+
+TEST_F(FrameFixture, KeyboardFocusGoesBackToTheHostWindowThatHadIt)
+{
+    auto* field = new RecordingControl(CRect(10, 20, 60, 60));
+    field->setWantsFocus(true);
+    frame->addView(field);
+    idle();
+    // The host keeps the keys in a window of its own beside the editor's parent.
+    const uint32_t hostFocus = host.createWindow(300, 100, 40, 40);
+    host.setFocus(hostFocus);
+
+    host.click(frameWindow(), 20, 30);
+    ASSERT_TRUE(idleUntil([&] { return frame->getFocusView() == field; }));
+    EXPECT_TRUE(idleUntil([&] { return host.focusedWindow() == frameWindow(); }))
+        << "the field takes the keys";
+    host.click(frameWindow(), 120, 30);
+    ASSERT_TRUE(idleUntil([&] { return frame->getFocusView() == nullptr; }));
+    EXPECT_TRUE(idleUntil([&] { return host.focusedWindow() == hostFocus; }));
+
+    // That window gone meanwhile: the parent gets the keys.
+    host.click(frameWindow(), 20, 30);
+    ASSERT_TRUE(idleUntil([&] { return host.focusedWindow() == frameWindow(); }));
+    host.destroyWindow(hostFocus);
+    frame->setFocusView(nullptr);
+    EXPECT_TRUE(idleUntil([&] { return host.focusedWindow() == parent; }));
+}

@@ -318,6 +318,18 @@ void XTestHost::typeKey(uint32_t keysym)
     keyUp(keysym);
 }
 
+uint32_t XTestHost::focusedWindow()
+{
+    Freed focus(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return focus ? focus->focus : 0;
+}
+
+void XTestHost::setFocus(uint32_t window)
+{
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    sync();
+}
+
 void XTestHost::sendKey(uint32_t window, uint32_t keysym)
 {
     xcb_key_press_event_t key;

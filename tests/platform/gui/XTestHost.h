@@ -90,6 +90,9 @@ public:
     uint8_t mapSpareKey(uint32_t keysym);
     void unmapKey(uint8_t keycode);
     void typeKeycode(uint8_t keycode);
+    // The window with the keyboard focus, and giving it to a window (as a host does).
+    uint32_t focusedWindow();
+    void setFocus(uint32_t window);
     // Key events as a host sends them to a window of the editor (synthetic ones).
     void sendKey(uint32_t window, uint32_t keysym);
     // From now on the key presses that reach window are noted (for keys handed back).

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <thread>
 
 namespace
@@ -160,7 +161,15 @@ void APTarvelloPlugIn::rebuildAlgorithm()
 
 void APTarvelloPlugIn::createAlgorithm(int32_t inputs, int32_t rate, int32_t outputs)
 {
-    algorithm = new APTarvelloAlgo(inputs, rate, outputs, blockSize);
+    // Out of memory must not unwind into the host: without an algorithm, blocks are skipped.
+    try
+    {
+        algorithm = new APTarvelloAlgo(inputs, rate, outputs, blockSize);
+    }
+    catch (const std::bad_alloc&)
+    {
+        algorithm = nullptr;
+    }
 }
 
 void APTarvelloPlugIn::applyChangedParameters()

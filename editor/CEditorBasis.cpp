@@ -421,6 +421,9 @@ void CEditorBasis::setTrackOffset(int32_t offset)
 
 void CEditorBasis::idle()
 {
+    // Some hosts idle the editor from another thread than the one that opened it: from then
+    // on, the thread that idles owns the controls and other threads' changes wait for it.
+    userInterfaceThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     pendingChanges.drain([this](int32_t index, float value)
                          { applyParameterChange(index, value); });
     refreshFollowers();

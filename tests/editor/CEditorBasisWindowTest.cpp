@@ -134,6 +134,16 @@ TEST_F(EditorWindow, ChangesFromAnotherThreadWaitForTheNextIdle)
     EXPECT_FLOAT_EQ(valueOf(kKnobGain), 0.25f);
 }
 
+TEST_F(EditorWindow, AHostThatIdlesFromAnotherThreadOwnsTheControlsFromThen)
+{
+    std::thread([this] { idle(); }).join();
+    // The thread that opened the window is now just another thread.
+    editor.setParameter(kGain, 0.25f);
+    EXPECT_FLOAT_EQ(valueOf(kKnobGain), 0.8f);
+    std::thread([this] { idle(); }).join();
+    EXPECT_FLOAT_EQ(valueOf(kKnobGain), 0.25f);
+}
+
 TEST_F(EditorWindow, UserChangesGoToThePlugIn)
 {
     const struct

@@ -1,0 +1,58 @@
+#pragma once
+// A text field for one number. Towards its listener it takes and gives normalised values
+// 0..1 and converts them with its minimum and maximum; it keeps and shows the value in the
+// parameter's own units, formatted by a callback (unit included). What the user types is read
+// up to the first number, so a unit after it is ignored. Thread: the user-interface thread.
+
+#include "platform/gui/CTextEdit.h"
+
+class CNumberEdit : public VSTGUI::CTextEdit
+{
+public:
+    using Formatter = void (*)(float value, char* text);
+    using FormatterWithData = void (*)(float value, char* text, void* data);
+
+    CNumberEdit(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
+                const char* text, VSTGUI::CBitmap* background, int32_t style);
+    CNumberEdit(const CNumberEdit& other) = default;
+    ~CNumberEdit() override;
+
+    VSTGUI::CView* newCopy() const override;
+    bool isTypeOf(const char* type) const override;
+    void draw(VSTGUI::CDrawContext* context) override;
+
+    // normalised in 0..1; the field keeps minimum + normalised * range, clamped.
+    void setValue(float normalised) override;
+    // Parses the text; the normalised value of the number read.
+    float getValue() const override;
+
+    void setStringConvert(StringConvert convert) override;
+    void setStringConvert(StringConvertWithData convert, void* data) override;
+    virtual void setFormatterWithData(FormatterWithData convert, void* data);
+
+    // Reads the leading number of the text (a comma counts as the decimal point, 0 when
+    // there is none), clamps it, stores it as the value and returns it.
+    virtual float parseText();
+    // Sets the value in own units, clamped, and shows its formatted text.
+    virtual void setOwnUnitValue(float ownUnitValue);
+    // Step values of the parameter; the field keeps them for its owner but does not use them.
+    virtual void setStep(float newStep) { step = newStep; }
+    virtual void setLargeStep(float newStep) { largeStep = newStep; }
+    // Takes the typed number as the value (unclamped) and closes an open edit field.
+    virtual void commitText();
+    virtual float clamp(float ownUnitValue) const;
+
+    Formatter formatter = nullptr;
+    FormatterWithData formatterWithData = nullptr;
+    void* formatterData = nullptr;
+
+private:
+    // The number at the start of the text, 0 when there is none; commas become full stops.
+    float readNumber();
+    void showValue();
+    // The formatter's text of the value, at most capacity - 1 bytes; false without one.
+    bool format(float ownUnitValue, char* text, size_t capacity) const;
+
+    float step = 0.0f;
+    float largeStep = 0.0f;
+};

@@ -54,6 +54,9 @@ private:
 
     VSTGUI::CPoint lastPoint;
     VSTGUI::CPoint firstPoint;
+    bool dragging = false;
+    // A circular drag has followed the pointer at least once.
+    bool turned = false;
     float factor;
     float inverseLog = 0.0f;
     float k = 0.0f;

@@ -9,8 +9,9 @@
 class CNumberEdit : public VSTGUI::CTextEdit
 {
 public:
-    using Formatter = void (*)(float value, char* text);
-    using FormatterWithData = void (*)(float value, char* text, void* data);
+    // Write the text of a value (own units) into text, which holds kDisplayTextSize bytes.
+    using Formatter = StringConvert;
+    using FormatterWithData = StringConvertWithData;
 
     CNumberEdit(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
                 const char* text, VSTGUI::CBitmap* background, int32_t style);
@@ -23,7 +24,8 @@ public:
 
     // normalised in 0..1; the field keeps minimum + normalised * range, clamped.
     void setValue(float normalised) override;
-    // Parses the text; the normalised value of the number read.
+    // Parses the text (the number read becomes the value); its normalised value, 0 for an
+    // empty range.
     float getValue() const override;
 
     void setStringConvert(StringConvert convert) override;
@@ -50,8 +52,8 @@ private:
     // The number at the start of the text, 0 when there is none; commas become full stops.
     float readNumber();
     void showValue();
-    // The formatter's text of the value, at most capacity - 1 bytes; false without one.
-    bool format(float ownUnitValue, char* text, size_t capacity) const;
+    // The formatter's text of the value; false without a formatter.
+    bool format(float ownUnitValue, char (&text)[VSTGUI::kDisplayTextSize]) const;
 
     float step = 0.0f;
     float largeStep = 0.0f;

@@ -8,10 +8,9 @@
 
 using namespace VSTGUI;
 
-CAnimLogKnob::CAnimLogKnob(const CRect& rect, CControlListener* controlListener,
-                           int32_t controlTag, int32_t pictures, int32_t pictureHeight,
-                           CBitmap* backgroundBitmap, const CPoint& backgroundOffset,
-                           float lawFactor)
+CAnimLogKnob::CAnimLogKnob(const CRect& rect, CControlListener* controlListener, int32_t controlTag,
+                           int32_t pictures, int32_t pictureHeight, CBitmap* backgroundBitmap,
+                           const CPoint& backgroundOffset, float lawFactor)
     : CLogKnob(rect, controlListener, controlTag, backgroundBitmap, nullptr, backgroundOffset,
                lawFactor),
       frameCount(pictures), frameHeight(pictureHeight)

@@ -22,8 +22,8 @@ float usableFactor(float factor)
 } // namespace
 
 CLogKnob::CLogKnob(const CRect& rect, CControlListener* controlListener, int32_t controlTag,
-                   CBitmap* backgroundBitmap, CBitmap* handleBitmap,
-                   const CPoint& backgroundOffset, float lawFactor)
+                   CBitmap* backgroundBitmap, CBitmap* handleBitmap, const CPoint& backgroundOffset,
+                   float lawFactor)
     : CKnob(rect, controlListener, controlTag, backgroundBitmap, handleBitmap, backgroundOffset),
       factor(usableFactor(lawFactor))
 {

@@ -40,8 +40,9 @@ TEST(LogKnobLaw, MapsTheEndsToTheEndsAndTheMiddleExponentially)
         {2.0f, 0.0f, 1.0f, 0.41421f},
         {10.0f, 0.0f, 1.0f, 0.24025f},
         // vmin + range * (2^55 - 2^40) / (2^70 - 2^40), far below the linear middle.
-        {2.0f, 40.0f, 70.0f, 40.0f + 30.0f * static_cast<float>(std::pow(2.0, 15.0) - 1.0) /
-                                         static_cast<float>(std::pow(2.0, 30.0) - 1.0)},
+        {2.0f, 40.0f, 70.0f,
+         40.0f + 30.0f * static_cast<float>(std::pow(2.0, 15.0) - 1.0) /
+                     static_cast<float>(std::pow(2.0, 30.0) - 1.0)},
     };
     for (const auto& c : cases)
     {
@@ -165,16 +166,12 @@ TEST(AnimLogKnob, ShowsTheWholeFrameHeightsOfThePosition)
         bool inverse;
         int32_t top;
     } cases[] = {
-        {0.5f, false, 2205},   // picture 45
-        {1.0f, false, 4410},   // picture 90, the last, only at the very end
-        {0.999f, false, 4361}, // truncated, not rounded up to the last picture
-        {0.0f, false, 0},
-        {0.0111f, false, 0}, // below 1 / 90: still the first picture
-        {0.0114f, false, 49},
-        {-0.2f, false, 0},
-        {0.0f, true, 4410},
-        {1.0f, true, 0},
-        {0.25f, true, 3283}, // 0.75 * 4410 = 3307.5 -> picture 67
+        {0.5f, false, 2205},                        // picture 45
+        {1.0f, false, 4410},                        // picture 90, the last, only at the very end
+        {0.999f, false, 4361},                      // truncated, not rounded up to the last picture
+        {0.0f, false, 0},      {0.0111f, false, 0}, // below 1 / 90: still the first picture
+        {0.0114f, false, 49},  {-0.2f, false, 0},   {0.0f, true, 4410},
+        {1.0f, true, 0},       {0.25f, true, 3283}, // 0.75 * 4410 = 3307.5 -> picture 67
     };
     for (const auto& c : cases)
     {

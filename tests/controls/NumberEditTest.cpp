@@ -65,9 +65,9 @@ TEST_F(NumberEdit, ReadsTheLeadingNumberOfTheTypedText)
         {"  45", 45.0f, 0.166667f},
         {"100", 70.0f, 1.0f},
         {"-5", 40.0f, 0.0f},
-        {"Hz", 40.0f, 0.0f},     // no number: 0, below the range
+        {"Hz", 40.0f, 0.0f}, // no number: 0, below the range
         {"", 40.0f, 0.0f},
-        {"nan", 40.0f, 0.0f},    // no value a parameter can take
+        {"nan", 40.0f, 0.0f}, // no value a parameter can take
         {"1e9", 70.0f, 1.0f},
         {"5.5e1", 55.0f, 0.5f},
     };
@@ -82,9 +82,10 @@ TEST_F(NumberEdit, ReadsTheLeadingNumberOfTheTypedText)
     EXPECT_STREQ(edit.getText(), "62.25") << "the comma becomes a full stop in the field";
 }
 
-TEST_F(NumberEdit, ReadsAndDrawsWithAFullStopUnderADecimalCommaLocale)
+TEST_F(NumberEdit, ReadsAFullStopUnderADecimalCommaLocale)
 {
-    const locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+    const locale_t comma =
+        newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
     if (comma == static_cast<locale_t>(nullptr))
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     const locale_t previous = uselocale(comma);
@@ -100,9 +101,9 @@ TEST_F(NumberEdit, ReadsAndDrawsWithAFullStopUnderADecimalCommaLocale)
 
 TEST_F(NumberEdit, TheFormatterWithoutDataWinsAndNoFormatterLeavesTheTextEmpty)
 {
-    edit.setStringConvert([](float value, char* text) {
-        std::snprintf(text, kDisplayTextSize, "<%g>", static_cast<double>(value));
-    });
+    edit.setStringConvert(
+        [](float value, char* text)
+        { std::snprintf(text, kDisplayTextSize, "<%g>", static_cast<double>(value)); });
     edit.setValue(0.0f);
     EXPECT_STREQ(edit.getText(), "<40>");
 
@@ -117,12 +118,12 @@ TEST_F(NumberEdit, TheFormatterWithoutDataWinsAndNoFormatterLeavesTheTextEmpty)
 TEST_F(NumberEdit, TheTextOfAValueIsCutToFifteenCharactersWithoutSplittingOne)
 {
     edit.setFormatterWithData(
-        [](float, char* text, void* data) {
-            std::snprintf(text, kDisplayTextSize, "%s", static_cast<const char*>(data));
-        },
+        [](float, char* text, void* data)
+        { std::snprintf(text, kDisplayTextSize, "%s", static_cast<const char*>(data)); },
         const_cast<char*>("12345678901234\xc3\xa9xyz"));
     edit.setValue(0.5f);
-    EXPECT_STREQ(edit.getText(), "12345678901234") << "the two-byte letter would be the 15th and 16th";
+    EXPECT_STREQ(edit.getText(), "12345678901234")
+        << "the two-byte letter would be the 15th and 16th";
     edit.setFormatterWithData(
         [](float, char* text, void*) { std::memset(text, 'x', kDisplayTextSize); }, nullptr);
     edit.setValue(0.5f);

@@ -44,6 +44,9 @@ public:
     bool isDirty() const override;
     bool attached(VSTGUI::CView* parent) override;
     bool removed(VSTGUI::CView* parent) override;
+    // The window follows the control's place in the frame.
+    void setViewSize(const VSTGUI::CRect& rect, bool invalidate = true) override;
+    void setFrame(VSTGUI::CFrame* frame) override;
     // A click of this button (identifier = tag, code 0) toggles the value, tells the
     // listener inside a gesture and answers 0; other codes answer 0 without effect; other
     // identifiers answer 1.
@@ -62,13 +65,18 @@ public:
 
 private:
     CVstWButton(const CVstWButton& other);
+    void createWindow(const VSTGUI::CRect& frameRect);
     void showValue();
+    // Moves the window to the control's rectangle in the frame, once it is in one.
+    void followPlace();
 
+    int32_t kind;
     bool showsState;
     bool showsCheck;
     std::unique_ptr<VSTGUI::NativeButtonWindow> buttonWindow;
     VSTGUI::CFrame* ownerFrame;
-    int32_t kind;
     std::string caption;
-    std::string toolTip;
+    std::string fontFace;
+    int32_t fontHeight = 0;
+    int32_t fontWidth = 0;
 };

@@ -3,8 +3,10 @@
 #include "platform/gui/CDrawContext.h"
 #include "platform/gui/CMouseObserver.h"
 #include "platform/gui/FrameWindow.h"
+#include "platform/gui/NativeButtonWindow.h"
 #include "platform/gui/VSTGUIEditorInterface.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace VSTGUI
@@ -42,6 +44,9 @@ CFrame::~CFrame()
     if (modalView != nullptr)
         setModalView(nullptr);
     removeAll(true);
+    for (NativeButtonWindow* child : std::vector<NativeButtonWindow*>(nativeChildren))
+        child->frameClosing();
+    nativeChildren.clear();
     window.reset();
 }
 
@@ -62,6 +67,13 @@ void CFrame::idle()
     if (!isOpen())
         return;
     window->handleEvents();
+    // A child's click may remove other children (or the child itself) from the frame.
+    for (NativeButtonWindow* child : std::vector<NativeButtonWindow*>(nativeChildren))
+    {
+        if (std::find(nativeChildren.begin(), nativeChildren.end(), child) !=
+            nativeChildren.end())
+            child->handleEvents();
+    }
     if (mouseObserver != nullptr)
         mouseObserver->onIdle(this);
     if (focusView != nullptr)
@@ -220,6 +232,13 @@ void CFrame::onViewRemoved(CView* view)
     }
     if (isInside(modalView, view))
         modalView = nullptr;
+}
+
+void CFrame::addNativeChild(NativeButtonWindow* child) { nativeChildren.push_back(child); }
+
+void CFrame::removeNativeChild(NativeButtonWindow* child)
+{
+    std::erase(nativeChildren, child);
 }
 
 void CFrame::handleMouseDown(CPoint where, CButtonState buttons)

@@ -8,12 +8,14 @@
 #include "platform/gui/CViewContainer.h"
 
 #include <memory>
+#include <vector>
 
 namespace VSTGUI
 {
 
 class CMouseObserver;
 class FrameWindow;
+class NativeButtonWindow;
 
 class CFrame : public CViewContainer
 {
@@ -80,6 +82,11 @@ public:
     // Containers call this when a view leaves the tree, so no reference to it survives.
     void onViewRemoved(CView* view);
 
+    // Native child windows of the frame's window: their events are handled at each idle,
+    // and those still here when the frame closes let go of their windows first.
+    void addNativeChild(NativeButtonWindow* child);
+    void removeNativeChild(NativeButtonWindow* child);
+
     // Input as the window delivers it; where in frame coordinates.
     void handleMouseDown(CPoint where, CButtonState buttons);
     void handleMouseUp(CPoint where, CButtonState buttons);
@@ -99,6 +106,7 @@ private:
     void* parentWindow;
     std::unique_ptr<FrameWindow> window;
     std::unique_ptr<CMouseObserver> mouseObserver;
+    std::vector<NativeButtonWindow*> nativeChildren;
     CView* modalView = nullptr;
     CView* focusView = nullptr;
     CView* mouseOverView = nullptr;

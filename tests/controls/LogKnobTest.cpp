@@ -67,6 +67,9 @@ TEST(LogKnobLaw, ValueOldValueAndDefaultAreKeptAsPositionsAndClamped)
     knob.setValue(0.41421f);
     EXPECT_NEAR(knob.position(), 0.5f, 1e-5f);
     EXPECT_NEAR(knob.getValue(), 0.41421f, 1e-5f);
+    CKnob halfWay(CRect(0, 0, 60, 60), nullptr, 0, nullptr, nullptr);
+    halfWay.setValue(0.5f);
+    EXPECT_EQ(knob.valueToPoint(), halfWay.valueToPoint()) << "the handle is drawn half way";
 
     knob.setValue(1.5f);
     EXPECT_FLOAT_EQ(knob.position(), 1.0f);

@@ -388,7 +388,7 @@ void NativeButtonWindow::handleEvents()
 void NativeButtonWindow::sendClick()
 {
     if (frame != nullptr)
-        frame->sendCommand(identifier, 0);
+        frame->sendCommand(identifier, 0, static_cast<intptr_t>(window));
 }
 
 void NativeButtonWindow::paint()

@@ -1,10 +1,11 @@
 #pragma once
 // Private to the kit: a button face that is a real child window of a frame's window, painted
 // in the product's dark look and clicked by the user. A click (press and release inside the
-// enabled window) sends the frame the command notification (identifier, code 0), which the
-// frame passes down its view tree. The pointer's moves over it reach the frame as hovering,
-// so the frame's tooltip support shows the tooltip of the view under it. Free of xcb and cairo
-// types, so controls outside the kit can hold one. Thread: the user-interface thread.
+// enabled window) sends the frame the command notification (identifier, code 0, the window id
+// as lParam), which the frame passes down its view tree. The pointer's moves over it reach the
+// frame as hovering, so the frame's tooltip support shows the tooltip of the view under it.
+// Free of xcb and cairo types, so controls outside the kit can hold one.
+// Thread: the user-interface thread.
 
 #include "platform/gui/CRect.h"
 

@@ -237,7 +237,9 @@ TEST_F(NativeButtonTest, CommandsOfOtherIdentifiersPassOnAndOtherCodesDoNothing)
     auto* sink = new CommandSink;
     frame->addView(sink);
 
+    frame->setFocusView(sink);
     EXPECT_EQ(frame->sendCommand(buttonTag + 1, 0), 0);
+    EXPECT_EQ(frame->getFocusView(), sink);
     ASSERT_EQ(sink->received.size(), 1u) << "another identifier reaches the next view";
     EXPECT_EQ(sink->received[0], static_cast<uint32_t>(buttonTag + 1));
 
@@ -245,8 +247,10 @@ TEST_F(NativeButtonTest, CommandsOfOtherIdentifiersPassOnAndOtherCodesDoNothing)
     EXPECT_EQ(sink->received.size(), 1u) << "the button answers its own other codes";
     EXPECT_EQ(button->getValue(), 0.0f);
 
+    frame->setFocusView(sink);
     EXPECT_EQ(frame->sendCommand(buttonTag, 0), 0);
     EXPECT_EQ(sink->received.size(), 1u);
+    EXPECT_EQ(frame->getFocusView(), nullptr) << "a click gives the keys back to the host";
     EXPECT_EQ(button->getValue(), 1.0f);
     EXPECT_TRUE(button->getButtonWindow()->isChecked());
     EXPECT_EQ(listener.values, std::vector<float>{1.0f});

@@ -288,13 +288,6 @@ void CEditorBasis::addBuiltControl(int32_t i)
         frame->addView(controls[i]);
 }
 
-// Controls come from the control factory, which overrides this; the base builds none.
-bool CEditorBasis::createControl(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                 VSTGUI::CBitmap*, VSTGUI::CBitmap*)
-{
-    return false;
-}
-
 void CEditorBasis::addAnimKnob(VSTGUI::CControl** output, const VSTGUI::CRect& size, int32_t tag,
                                VSTGUI::CBitmap* image, const VSTGUI::CPoint& offset, bool add)
 {

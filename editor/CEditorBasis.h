@@ -96,8 +96,10 @@ public:
     virtual void addAnimKnob(VSTGUI::CControl** output, const VSTGUI::CRect& size, int32_t tag,
                              VSTGUI::CBitmap* image, const VSTGUI::CPoint& offset, bool add);
     virtual bool buildControls();
-    // Makes control index of a description into controls[index]. The control factory
-    // overrides it; without one no description builds a control.
+    // The control factory (ControlFactory.cpp): makes description index into controls[index]
+    // (a container goes to containers instead) and sets the description's normalised and
+    // followsParameter flags. False for "User" and for types it does not know. A product
+    // editor may override it to add types of its own.
     virtual bool createControl(int32_t x, int32_t y, int32_t width, int32_t height, int32_t index,
                                int32_t parameterIndex, VSTGUI::CBitmap* background,
                                VSTGUI::CBitmap* handle);

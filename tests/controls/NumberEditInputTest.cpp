@@ -3,6 +3,7 @@
 
 #include "controls/CNumberEdit.h"
 #include "platform/gui/CParamDisplay.h"
+#include "tests/controls/CommaLocale.h"
 #include "tests/controls/ControlsFixture.h"
 
 #include <algorithm>
@@ -105,15 +106,14 @@ TEST_F(NumberEditInput, DrawsTheFormatterTextOrTwoDecimalsUnderAnyLocale)
     reference->setStringConvert([](float, char* text) { std::snprintf(text, 256, "55.00"); });
     frame->addView(reference);
 
-    const locale_t comma =
-        newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
-    const locale_t previous = comma != nullptr ? uselocale(comma) : uselocale(LC_GLOBAL_LOCALE);
+    const locale_t comma = controlstest::newCommaLocale();
+    ASSERT_NE(comma, static_cast<locale_t>(nullptr)) << "the build makes a decimal-comma locale";
+    const locale_t previous = uselocale(comma);
     bare->setDirty();
     idle();
     const guitest::Image image = capture();
     uselocale(previous);
-    if (comma != nullptr)
-        freelocale(comma);
+    freelocale(comma);
     const auto drawn = pixelsOf(image, fieldArea);
     EXPECT_EQ(drawn, pixelsOf(image, displayArea)) << "\"55.00\" without a formatter";
     EXPECT_NE(std::count(drawn.begin(), drawn.end(), guitest::Rgb{255, 255, 255}), 0)

@@ -2,6 +2,7 @@
 // and how it reads a typed number.
 
 #include "controls/CNumberEdit.h"
+#include "tests/controls/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +85,8 @@ TEST_F(NumberEdit, ReadsTheLeadingNumberOfTheTypedText)
 
 TEST_F(NumberEdit, ReadsAFullStopUnderADecimalCommaLocale)
 {
-    const locale_t comma =
-        newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
-    if (comma == static_cast<locale_t>(nullptr))
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const locale_t comma = controlstest::newCommaLocale();
+    ASSERT_NE(comma, static_cast<locale_t>(nullptr)) << "the build makes a decimal-comma locale";
     const locale_t previous = uselocale(comma);
     edit.setText("62.25 Hz");
     const float normalised = edit.getValue();

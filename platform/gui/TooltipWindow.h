@@ -1,10 +1,11 @@
 #pragma once
-// Private to the kit: a small override-redirect window showing one line of text at a root
-// position. Its name is the text, so tools (and tests) can read it.
+// Private to the kit: a small override-redirect window showing a text of one or more lines at a
+// root position. Its name is the text, so tools (and tests) can read it.
 
 #include "platform/gui/XConnection.h"
 
 #include <string>
+#include <vector>
 
 namespace VSTGUI
 {
@@ -28,6 +29,7 @@ private:
     xcb_window_t window = XCB_NONE;
     cairo_surface_t* surface = nullptr;
     std::string text;
+    std::vector<std::string> lines;
     int width = 0;
     int height = 0;
 };

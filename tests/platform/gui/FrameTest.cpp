@@ -42,23 +42,26 @@ TEST_F(FrameFixture, BackgroundAndContainerBackgroundOffsetsLandWhereTheyBelong)
 
 TEST_F(FrameFixture, DrawingPrimitivesAndBitmapsWithAndWithoutTransparency)
 {
-    frame->addView(new DrawingView(CRect(0, 10, 80, 60), [](CDrawContext* context, const CRect&) {
-        context->setFillColor(kGreenCColor);
-        context->fillRect(CRect(2, 12, 12, 22));
-        context->setFrameColor(kWhiteCColor);
-        context->drawRect(CRect(20, 12, 30, 22));
-        context->drawLine(CPoint(40, 15), CPoint(60, 15));
-        context->setFillColor(kYellowCColor);
-        context->drawEllipse(CRect(40, 30, 60, 50), kDrawFilled);
-    }));
+    frame->addView(new DrawingView(CRect(0, 10, 80, 60),
+                                   [](CDrawContext* context, const CRect&)
+                                   {
+                                       context->setFillColor(kGreenCColor);
+                                       context->fillRect(CRect(2, 12, 12, 22));
+                                       context->setFrameColor(kWhiteCColor);
+                                       context->drawRect(CRect(20, 12, 30, 22));
+                                       context->drawLine(CPoint(40, 15), CPoint(60, 15));
+                                       context->setFillColor(kYellowCColor);
+                                       context->drawEllipse(CRect(40, 30, 60, 50), kDrawFilled);
+                                   }));
     auto* handle = new CBitmap(handlePng);
-    frame->addView(new DrawingView(CRect(0, 60, 80, 100), [handle](CDrawContext* context,
-                                                                   const CRect&) {
-        handle->draw(context, CRect(0, 70, 20, 90));
-        handle->drawTransparent(context, CRect(30, 70, 50, 90));
-        // From an offset: only the clear right half of the picture.
-        handle->draw(context, CRect(60, 70, 70, 90), CPoint(10, 0));
-    }));
+    frame->addView(new DrawingView(CRect(0, 60, 80, 100),
+                                   [handle](CDrawContext* context, const CRect&)
+                                   {
+                                       handle->draw(context, CRect(0, 70, 20, 90));
+                                       handle->drawTransparent(context, CRect(30, 70, 50, 90));
+                                       // From an offset: only the clear right half of the picture.
+                                       handle->draw(context, CRect(60, 70, 70, 90), CPoint(10, 0));
+                                   }));
     idle();
     const Image image = capture();
     handle->forget();
@@ -84,14 +87,16 @@ TEST_F(FrameFixture, DrawingPrimitivesAndBitmapsWithAndWithoutTransparency)
 
 TEST_F(FrameFixture, TextIsDrawnInsideItsRectangleInTheFontColour)
 {
-    frame->addView(new DrawingView(CRect(0, 10, 160, 100), [](CDrawContext* context,
-                                                              const CRect&) {
-        context->setFont(CFont::standard(14));
-        context->setFontColor(kWhiteCColor);
-        context->drawString("50.00 Hz", CRect(10, 20, 150, 40), kLeftText);
-        context->setFont(CFont("Tahoma", 12));
-        context->drawString("WWWWWWWWWWWWWWWWWWWWWW", CRect(10, 60, 40, 80));
-    }));
+    frame->addView(
+        new DrawingView(CRect(0, 10, 160, 100),
+                        [](CDrawContext* context, const CRect&)
+                        {
+                            context->setFont(CFont::standard(14));
+                            context->setFontColor(kWhiteCColor);
+                            context->drawString("50.00 Hz", CRect(10, 20, 150, 40), kLeftText);
+                            context->setFont(CFont("Tahoma", 12));
+                            context->drawString("WWWWWWWWWWWWWWWWWWWWWW", CRect(10, 60, 40, 80));
+                        }));
     idle();
     const Image image = capture();
     int lit = 0;
@@ -145,7 +150,8 @@ TEST_F(FrameFixture, ClosingOneFrameLeavesTheOtherDrawing)
     CFrame* second = openFrame(secondParent);
     auto* control = new CountingControl(CRect(10, 20, 40, 50));
     second->addView(control);
-    auto idleBoth = [&] {
+    auto idleBoth = [&]
+    {
         second->idle();
         if (frame != nullptr)
             frame->idle();
@@ -217,6 +223,49 @@ TEST_F(FrameFixture, TooltipAppearsAfterTheDelayAndGoesOnLeaveAndClick)
     host.press(1);
     host.release(1);
     ASSERT_TRUE(idleUntil([&] { return host.findPopup(text) == 0; }));
+}
+
+TEST_F(FrameFixture, ATooltipOfSeveralLinesShowsEachLineUnderTheOther)
+{
+    const std::string oneLine = "Hum cut in dB";
+    const std::string threeLines = "Hum cut in dB\nClick to type\n0 to 74";
+    auto* single = new CountingControl(CRect(10, 20, 60, 60));
+    single->setAttribute(kCViewTooltipAttribute, static_cast<int32_t>(oneLine.size() + 1),
+                         oneLine.c_str());
+    auto* multiple = new CountingControl(CRect(100, 20, 150, 60));
+    multiple->setAttribute(kCViewTooltipAttribute, static_cast<int32_t>(threeLines.size() + 1),
+                           threeLines.c_str());
+    frame->addView(single);
+    frame->addView(multiple);
+    new CTooltipSupport(frame, 100);
+    idle();
+
+    const auto shownFor = [&](int x, const std::string& text)
+    {
+        host.moveTo(frameWindow(), x, 30);
+        EXPECT_TRUE(idleUntil([&] { return host.findPopup(text) != 0; })) << text;
+        return host.capture(host.findPopup(text));
+    };
+    const Image first = shownFor(20, oneLine);
+    const Image second = shownFor(120, threeLines);
+    // As wide as the widest line, not as the whole text; three lines stand about three times
+    // as high as one.
+    EXPECT_GE(second.width, first.width);
+    EXPECT_LT(second.width, first.width * 3 / 2);
+    EXPECT_GT(second.height, 2 * first.height);
+    const auto darkRows = [](const Image& image)
+    {
+        int rows = 0;
+        for (int y = 0; y < image.height; ++y)
+        {
+            bool dark = false;
+            for (int x = 0; x < image.width; ++x)
+                dark = dark || image.at(x, y).red < 100;
+            rows += dark ? 1 : 0;
+        }
+        return rows;
+    };
+    EXPECT_GT(darkRows(second), 2 * darkRows(first)) << "every line is drawn";
 }
 
 TEST_F(FrameFixture, ContainerOutlivingAFrameItNeverJoinedStaysUsable)

@@ -91,6 +91,9 @@ protected:
         frame =
             new CFrame(CRect(0, 0, frameWidth, frameHeight), XTestHost::asParent(parent), &editor);
         ASSERT_TRUE(frame->isOpen());
+        // The pointer stays where an earlier test left it: away from the buttons, so no
+        // face starts out hovered.
+        host.moveTo(parent, frameWidth + 40, frameHeight + 40);
     }
 
     void TearDown() override

@@ -53,52 +53,11 @@ struct ValueLog : CControlListener
     std::vector<Entry> entries;
 };
 
-struct Point
-{
-    int x;
-    int y;
-};
-
 } // namespace
 
 class ControlFixture : public FrameFixture
 {
 protected:
-    // Presses at the first point, moves through the others (each handled on its own) and
-    // releases, with a modifier key held throughout; waits until the gesture has ended.
-    void drag(const std::vector<Point>& points, uint32_t modifierKey = 0)
-    {
-        const size_t editsBefore = editor.edits.size();
-        host.moveTo(frameWindow(), points[0].x, points[0].y);
-        if (modifierKey != 0)
-            host.keyDown(modifierKey);
-        host.press(1);
-        for (size_t i = 1; i < points.size(); ++i)
-        {
-            host.moveTo(frameWindow(), points[i].x, points[i].y);
-            idle(3);
-        }
-        host.release(1);
-        if (modifierKey != 0)
-            host.keyUp(modifierKey);
-        ASSERT_TRUE(idleUntil([&] { return editor.edits.size() >= editsBefore + 2; }))
-            << "the drag's gesture did not end";
-    }
-
-    void clickWith(uint32_t modifierKey, int x, int y)
-    {
-        host.moveTo(frameWindow(), x, y);
-        host.keyDown(modifierKey);
-        host.click(frameWindow(), x, y);
-        host.keyUp(modifierKey);
-    }
-
-    // Lets double-click time pass so the next press is a single click.
-    void settle()
-    {
-        host.pump([this] { frame->idle(); }, 45);
-    }
-
     bool waitForValue(const CControl* control, float expected)
     {
         return idleUntil([&] { return std::fabs(control->getValue() - expected) < 1e-4f; });

@@ -285,24 +285,47 @@ TEST_F(TarvelloPlugin, PresetFilesCarryTheSettingsBothWays)
     EXPECT_LT(largest, 1e-5f);
 }
 
-TEST_F(TarvelloPlugin, ForeignAndDamagedPresetsChangeNothing)
+// A chunk preset for Tarvello: `values` as big-endian floats, the rest of each program zero.
+std::string chunkPreset(const char* kind, std::size_t chunkSize,
+                        const std::vector<std::pair<std::size_t, float>>& values)
 {
-    std::string program = "CcnK";
+    std::string bytes = "CcnK";
     const auto int32 = [&](uint32_t v)
     {
         for (int shift = 24; shift >= 0; shift -= 8)
-            program += static_cast<char>((v >> shift) & 0xff);
+            bytes += static_cast<char>((v >> shift) & 0xff);
     };
-    int32(28 + 28 + 4 + 75 - 8);
-    program += "FPCh";
+    const bool bank = std::string(kind) == "FBCh";
+    int32(static_cast<uint32_t>(28 + (bank ? 128 : 28) + 4 + chunkSize - 8));
+    bytes += kind;
     int32(1);
-    program += "KVX2";
+    bytes += "KVX2";
     int32(1);
-    int32(3);
-    program += std::string(28, '\0');
-    int32(75);
-    program += std::string(75, '\0');
-    std::ofstream(file("short.fxp"), std::ios::binary) << program;
+    int32(bank ? 10 : 3);
+    bytes += std::string(bank ? 128 : 28, '\0');
+    int32(static_cast<uint32_t>(chunkSize));
+    std::string chunk(chunkSize, '\0');
+    for (const auto& [offset, value] : values)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, 4);
+        for (int i = 0; i < 4; ++i)
+            chunk[offset + i] = static_cast<char>((bits >> (24 - 8 * i)) & 0xff);
+    }
+    return bytes + chunk;
+}
+
+TEST_F(TarvelloPlugin, ForeignDamagedAndHostilePresetsChangeNothing)
+{
+    const float nan = std::nanf("");
+    const std::pair<const char*, std::string> presets[] = {
+        {"short.fxp", chunkPreset("FPCh", 75, {})},
+        {"amp.fxp", chunkPreset("FPCh", 76, {{0, -1e6f}, {4, 0.5f}})},
+        {"nan.fxp", chunkPreset("FPCh", 76, {{0, nan}, {4, nan}, {8, nan}})},
+        {"inf.fxb", chunkPreset("FBCh", 760, {{6 * 76 + 4, INFINITY}})},
+    };
+    for (const auto& [name, bytes] : presets)
+        std::ofstream(file(name), std::ios::binary) << bytes;
     ASSERT_EQ(
         runTarvello({"preset", "export", file("eq.fxp"), "--plugin", THIRD_PARTY_PLUGIN}).status,
         0);
@@ -314,6 +337,9 @@ TEST_F(TarvelloPlugin, ForeignAndDamagedPresetsChangeNothing)
         const char* message;
     } cases[] = {
         {"short.fxp", "holds a 75-byte program; 'Tarvello' (KVX2) uses 76 bytes"},
+        {"amp.fxp", "damaged: it sets Hum cut to -1e+06; preset values lie between 0 and 1"},
+        {"nan.fxp", "damaged: it sets Hum cut to nan"},
+        {"inf.fxb", "damaged: it sets Frequency to inf in program 7"},
         {"eq.fxp", "belongs to another plug-in (ID D3EQ)"},
         {"in.wav", "not a VST preset file"},
     };
@@ -323,12 +349,26 @@ TEST_F(TarvelloPlugin, ForeignAndDamagedPresetsChangeNothing)
             runTarvello({"preset", "import", file(c.preset), "--plugin", TARVELLO_PLUGIN});
         EXPECT_EQ(imported.status, 1);
         EXPECT_NE(imported.err.find(c.message), std::string::npos) << imported.err;
+        EXPECT_EQ(std::count(imported.err.begin(), imported.err.end(), '\n'), 1) << imported.err;
+        EXPECT_TRUE(imported.out.empty()) << "nothing reported as loaded: " << imported.out;
         const RunResult processedWith =
             process(file("in.wav"), file("out.wav"), {"--program", file(c.preset)});
         EXPECT_EQ(processedWith.status, 1);
         EXPECT_NE(processedWith.err.find(c.message), std::string::npos) << processedWith.err;
         EXPECT_FALSE(std::filesystem::exists(file("out.wav")));
     }
+}
+
+TEST_F(TarvelloPlugin, OutputThatIsNotANumberIsNeverWritten)
+{
+    // Finite input so loud that the notches' level detectors overflow.
+    writeAudio(file("in.wav"), makeSignal(48000, 2, 0.1, {{50, 3e38}}));
+    const RunResult result = process(file("in.wav"), file("out.wav"), {"--gain", "74"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("the processed audio is not a number (NaN or infinity) at frame"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(entries(), std::vector<std::string>{"in.wav"});
 }
 
 TEST_F(TarvelloPlugin, InfoShowsTheProduct)

@@ -4,8 +4,10 @@
 
 #include <sndfile.h>
 
+#include <cmath>
+
 AudioWriter::AudioWriter(const std::string& path, int format, int channels, int sampleRate)
-    : output_(path)
+    : output_(path), channels_(channels)
 {
     SF_INFO info{};
     info.format = format;
@@ -27,8 +29,14 @@ AudioWriter::~AudioWriter()
 
 void AudioWriter::write(const float* interleaved, int64_t frames)
 {
+    for (int64_t i = 0; i < frames * channels_; ++i)
+        if (!std::isfinite(interleaved[i]))
+            throw RunError("the processed audio is not a number (NaN or infinity) at frame " +
+                           std::to_string(written_ + i / channels_) + "; " + output_.path() +
+                           " is not written");
     if (sf_writef_float(file_, interleaved, frames) != frames)
         throw RunError("cannot write " + output_.path() + ": " + sf_strerror(file_));
+    written_ += frames;
 }
 
 void AudioWriter::commit()

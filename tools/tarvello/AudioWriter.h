@@ -18,10 +18,13 @@ public:
     AudioWriter(const AudioWriter&) = delete;
     AudioWriter& operator=(const AudioWriter&) = delete;
 
-    void write(const float* interleaved, int64_t frames); // throws RunError
-    void commit();                                        // throws RunError
+    // Throws RunError on a write error and on a sample that is not a finite number.
+    void write(const float* interleaved, int64_t frames);
+    void commit(); // throws RunError
 
 private:
     OutputFile output_;
     SNDFILE* file_ = nullptr;
+    int channels_;
+    int64_t written_ = 0; // frames
 };

@@ -53,8 +53,7 @@ int importPreset(const CommandLine& line, const std::string& path)
 {
     PluginSession session(pluginPathFrom(line));
     const PresetFile preset = PresetFile::load(path);
-    preset.checkFits(session, path);
-    preset.applyTo(session);
+    preset.loadInto(session, path);
     std::printf("%s: %s for '%s' loaded\n", path.c_str(), preset.isBank() ? "bank" : "program",
                 session.effectName().c_str());
     printProgram(session);

@@ -2,9 +2,11 @@
 
 #include "tools/tarvello/CliError.h"
 #include "tools/tarvello/PluginSession.h"
+#include "tools/tarvello/TarvelloSettings.h"
 
 #include <bit>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -208,6 +210,34 @@ void writeHeader(Writer& writer, PresetFile::Kind kind, int32_t id, int32_t vers
     writer.int32(version);
     writer.int32(count);
 }
+std::string numberText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+// A value a host hands a plug-in lies within 0..1.
+void requireNormalised(float value, PluginSession& session, int32_t parameter, std::size_t program,
+                       bool bank, const std::string& path)
+{
+    if (std::isfinite(value) && value >= 0.0f && value <= 1.0f)
+        return;
+    std::string name = session.parameterName(parameter);
+    if (name.empty())
+        name = "parameter " + std::to_string(parameter);
+    throw RunError(path + ": damaged: it sets " + name + " to " + numberText(value) +
+                   (bank ? " in program " + std::to_string(program + 1) : std::string()) +
+                   "; preset values lie between 0 and 1");
+}
+
+float bigEndianFloat(const std::vector<uint8_t>& bytes, std::size_t offset)
+{
+    uint32_t bits = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        bits = (bits << 8) | bytes[offset + i];
+    return std::bit_cast<float>(bits);
+}
 } // namespace
 
 std::string fourCharText(int32_t code)
@@ -394,16 +424,29 @@ void PresetFile::checkFits(PluginSession& session, const std::string& path) cons
             throw RunError(path + ": holds a " + std::to_string(chunk.size()) + "-byte " +
                            (isBank() ? "bank" : "program") + "; " + plugin + " uses " +
                            std::to_string(expected) + " bytes");
+        // Other plug-ins' chunks are opaque; Tarvello's hold its normalised values.
+        if (!session.isTarvello() || chunk.size() % TarvelloParameter::programChunkSize != 0)
+            return;
+        for (std::size_t p = 0; p < chunk.size() / TarvelloParameter::programChunkSize; ++p)
+            for (int32_t i = 0; i < TarvelloParameter::count; ++i)
+                requireNormalised(
+                    bigEndianFloat(chunk, p * TarvelloParameter::programChunkSize + 4 * i), session,
+                    i, p, isBank(), path);
         return;
     }
     if (isBank() && static_cast<int32_t>(programs.size()) > effect.numPrograms)
         throw RunError(path + ": holds " + std::to_string(programs.size()) + " programs; " +
                        plugin + " has " + std::to_string(effect.numPrograms));
-    for (const Program& program : programs)
-        if (static_cast<int32_t>(program.parameters.size()) != effect.numParams)
-            throw RunError(path + ": holds " + std::to_string(program.parameters.size()) +
+    for (std::size_t p = 0; p < programs.size(); ++p)
+    {
+        const std::vector<float>& values = programs[p].parameters;
+        if (static_cast<int32_t>(values.size()) != effect.numParams)
+            throw RunError(path + ": holds " + std::to_string(values.size()) +
                            " parameters per program; " + plugin + " has " +
                            std::to_string(effect.numParams));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            requireNormalised(values[i], session, static_cast<int32_t>(i), p, isBank(), path);
+    }
 }
 
 void PresetFile::applyTo(PluginSession& session) const
@@ -431,4 +474,15 @@ void PresetFile::applyTo(PluginSession& session) const
         load(programs[p]);
     }
     session.setProgram(current);
+}
+
+void PresetFile::loadInto(PluginSession& session, const std::string& path) const
+{
+    checkFits(session, path);
+    applyTo(session);
+    for (int32_t i = 0; i < session.effect().numParams; ++i)
+        if (!std::isfinite(session.parameter(i)))
+            throw RunError(path + ": after loading it, " + session.effectName() + " reads " +
+                           session.parameterName(i) + " as " + numberText(session.parameter(i)) +
+                           "; the preset is not usable");
 }

@@ -47,10 +47,13 @@ public:
     // programs as chunks, as parameter values otherwise.
     static PresetFile capture(PluginSession& session, bool bank);
 
-    // Throws RunError when the file belongs to another plug-in or does not match the sizes
-    // this one uses.
+    // Throws RunError when the file belongs to another plug-in, does not match the sizes
+    // this one uses, or holds a value that is not normalised (0 to 1): no host sends such a
+    // value, so it is damage, whatever the plug-in would make of it.
     void checkFits(PluginSession& session, const std::string& path) const;
     void applyTo(PluginSession& session) const;
+    // checkFits, applyTo, then RunError if the effect reads back a value that is not a number.
+    void loadInto(PluginSession& session, const std::string& path) const;
 };
 
 std::string fourCharText(int32_t code); // 'KVX2' and the like, printable or in hex

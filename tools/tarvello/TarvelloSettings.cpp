@@ -165,7 +165,5 @@ void TarvelloSettings::apply(PluginSession& session) const
 
 void loadPresetFile(PluginSession& session, const std::string& path)
 {
-    const PresetFile preset = PresetFile::load(path);
-    preset.checkFits(session, path);
-    preset.applyTo(session);
+    PresetFile::load(path).loadInto(session, path);
 }

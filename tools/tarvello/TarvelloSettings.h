@@ -5,6 +5,7 @@
 // effect's text entry, the 50/60 Hz presets as the normalised values the editor's buttons
 // send. Every value set is read back through the display text.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ constexpr double gainMin = 0.0; // "Hum cut" in dB: 0 no cut, 74 the deepest
 constexpr double gainMax = 74.0;
 constexpr double frequencyMin = 40.0;
 constexpr double frequencyMax = 70.0;
+
+// The plug-in's state chunk: per program the three normalised values as big-endian floats,
+// then a 64-byte name; a bank is ten such programs.
+constexpr int count = 3;
+constexpr std::size_t programChunkSize = count * 4 + 64;
 } // namespace TarvelloParameter
 
 struct TarvelloSettings
@@ -57,6 +63,7 @@ struct TarvelloSettings
     void apply(PluginSession& session) const;
 };
 
-// Loads a .fxp/.fxb file into the effect; throws RunError when the file is damaged or
-// belongs to another plug-in, before anything reaches the effect.
+// Loads a .fxp/.fxb file into the effect; throws RunError when the file is damaged, holds
+// values no host would send or belongs to another plug-in, before anything reaches the
+// effect, and when the effect reads back a value that is not a number after it.
 void loadPresetFile(PluginSession& session, const std::string& path);

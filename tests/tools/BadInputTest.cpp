@@ -43,8 +43,24 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
     nan.samples[2 * 7000 + 1] = std::nanf(""); // after several blocks went through
     writeAudio(file("nan.wav"), nan);
     std::filesystem::create_directory(folder_ / "folder.wav");
-    const std::vector<std::string> all = {"empty.wav", "folder.wav", "nan.wav",
-                                          "notes.wav", "three.wav",  "zero.flac"};
+    // Cut short inside the audio: libsndfile would read what is left as a whole file.
+    const Audio tone = makeSignal(48000, 2, 0.25, {{100, 0.1}});
+    const std::pair<const char*, int> cut[] = {
+        {"cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        {"cut.rf64", SF_FORMAT_RF64 | SF_FORMAT_FLOAT},
+    };
+    for (const auto& [name, format] : cut)
+    {
+        writeAudio(file(name), tone, format);
+        std::filesystem::resize_file(folder_ / name,
+                                     std::filesystem::file_size(folder_ / name) / 2);
+    }
+    writeAudio(file("absurd.wav"), Audio{1, 2147483647, std::vector<float>(4800, 0.1f)});
+    writeAudio(file("slow.wav"), Audio{1, 4000, std::vector<float>(4800, 0.1f)});
+    const std::vector<std::string> all = {"absurd.wav", "cut.aiff",   "cut.rf64", "cut.wav",
+                                          "empty.wav",  "folder.wav", "nan.wav",  "notes.wav",
+                                          "slow.wav",   "three.wav",  "zero.flac"};
 
     const struct
     {
@@ -58,6 +74,11 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         {"empty.wav", "holds no audio (0 frames)"},
         {"nan.wav", "the sample at frame 7000 is not a number"},
         {"folder.wav", "is a folder"},
+        {"cut.wav", "the file is truncated: its data chunk declares 48000 bytes of audio"},
+        {"cut.aiff", "the file is truncated"},
+        {"cut.rf64", "the file is truncated"},
+        {"absurd.wav", "sample rate of 2147483647 Hz; tarvello works with 8000 to 768000 Hz"},
+        {"slow.wav", "sample rate of 4000 Hz"},
     };
     for (const auto& c : cases)
     {
@@ -65,6 +86,9 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
             {"process", file(c.input), file("out.wav"), "--plugin", THIRD_PARTY_PLUGIN, "--quiet"},
             1, c.message, all);
         expectRefused({"detect", file(c.input), "-q"}, 1, c.message, all);
+        expectRefused({"report", file(c.input), file(c.input), "-o", file("report.png"),
+                       "--frequency", "50", "--harmonics", "4", "-q"},
+                      1, c.message, all);
     }
 }
 

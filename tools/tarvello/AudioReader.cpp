@@ -1,7 +1,10 @@
 #include "tools/tarvello/AudioReader.h"
 
 #include "tools/tarvello/CliError.h"
+#include "tools/tarvello/DataChunk.h"
+#include "tools/tarvello/Spool.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +15,8 @@
 
 namespace
 {
+constexpr const char* standardInput = "-";
+
 // The reason a file cannot be opened, in the words a user needs.
 std::string whyUnopenable(const std::string& path)
 {
@@ -26,37 +31,100 @@ std::string whyUnopenable(const std::string& path)
         return "cannot be read (permission denied)";
     return {};
 }
-} // namespace
 
-AudioReader::AudioReader(const std::string& path) : path_(path)
+// A seekable copy of a stream, read from where it stands to its end.
+int spoolCopy(int from, const std::string& shown)
 {
+    const int spool = openSpool(shown);
+    try
+    {
+        copyAll(from, spool, shown, "the temporary copy of " + shown);
+    }
+    catch (...)
+    {
+        close(spool);
+        throw;
+    }
+    lseek(spool, 0, SEEK_SET);
+    return spool;
+}
+
+// A descriptor on the audio: the file itself, or a temporary copy of a stream.
+int openAudio(const std::string& path, const std::string& shown)
+{
+    if (path == standardInput)
+    {
+        if (isatty(STDIN_FILENO))
+            throw RunError("no audio on standard input (it is a terminal); pipe a WAV or FLAC "
+                           "file in");
+        return spoolCopy(STDIN_FILENO, shown);
+    }
     if (const std::string why = whyUnopenable(path); !why.empty())
         throw RunError(path + ": " + why);
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw RunError(path + ": " + std::strerror(errno));
+    struct stat status
+    {
+    };
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+        return descriptor;
+    try
+    {
+        const int spool = spoolCopy(descriptor, path);
+        close(descriptor);
+        return spool;
+    }
+    catch (...)
+    {
+        close(descriptor);
+        throw;
+    }
+}
+} // namespace
+
+AudioReader::AudioReader(const std::string& path)
+    : path_(path == standardInput ? "standard input" : path)
+{
+    const int descriptor = openAudio(path, path_);
+    if (const auto data = readDataChunkSize(descriptor); data && data->declared > data->held)
+    {
+        close(descriptor);
+        throw RunError(path_ + ": the file is truncated: its data chunk declares " +
+                       std::to_string(data->declared) + " bytes of audio, the file holds " +
+                       std::to_string(data->held));
+    }
     SF_INFO info{};
-    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    file_ = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
     if (!file_)
-        throw RunError(path + ": not an audio file libsndfile can read (" + sf_strerror(nullptr) +
+        throw RunError(path_ + ": not an audio file libsndfile can read (" + sf_strerror(nullptr) +
                        ")");
     channels_ = info.channels;
     sampleRate_ = info.samplerate;
     frames_ = info.frames;
     format_ = info.format;
+    try
+    {
+        check();
+    }
+    catch (...)
+    {
+        sf_close(file_);
+        throw;
+    }
+}
+
+void AudioReader::check()
+{
     if (channels_ < 1 || channels_ > 2)
-    {
-        sf_close(file_);
-        throw RunError(path + " has " + std::to_string(channels_) +
+        throw RunError(path_ + " has " + std::to_string(channels_) +
                        " channels; only mono and stereo files can be processed");
-    }
     if (frames_ <= 0)
-    {
-        sf_close(file_);
-        throw RunError(path + " holds no audio (0 frames)");
-    }
-    if (sampleRate_ <= 0)
-    {
-        sf_close(file_);
-        throw RunError(path + " has no valid sample rate");
-    }
+        throw RunError(path_ + " holds no audio (0 frames)");
+    if (sampleRate_ < minSampleRate || sampleRate_ > maxSampleRate)
+        throw RunError(path_ + " has a sample rate of " + std::to_string(sampleRate_) +
+                       " Hz; tarvello works with " + std::to_string(minSampleRate) + " to " +
+                       std::to_string(maxSampleRate) + " Hz");
 }
 
 AudioReader::~AudioReader()

@@ -1,7 +1,8 @@
 #pragma once
 // Reads a mono or stereo audio file of any kind libsndfile knows, block by block, as
 // interleaved 32-bit floats. Rejects files the tools cannot use with a message that names
-// the file and the problem.
+// the file and the problem. "-" reads standard input; it, a FIFO or a device is first copied
+// to a temporary file, so the analysis can go over it more than once.
 
 #include <cstdint>
 #include <string>
@@ -11,16 +12,22 @@ typedef struct sf_private_tag SNDFILE;
 class AudioReader
 {
 public:
+    // The rates at which a hum analysis and a notch at 40 to 70 Hz mean something: the
+    // 16th harmonic lies below half the lowest one.
+    static constexpr int minSampleRate = 8000;
+    static constexpr int maxSampleRate = 768000;
+
     explicit AudioReader(const std::string& path); // throws RunError
     ~AudioReader();
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return path_; } // as given, or "standard input"
     int channels() const { return channels_; }
     int sampleRate() const { return sampleRate_; }
     int64_t frames() const { return frames_; }
     int format() const { return format_; }
+    SNDFILE* file() const { return file_; } // for the metadata
 
     // Reads up to maxFrames frames into `interleaved` (channels() floats per frame); returns
     // the number read, 0 at the end. Throws RunError on a read error or a sample that is not
@@ -30,6 +37,8 @@ public:
     void seek(int64_t frame); // throws RunError when the file cannot seek
 
 private:
+    void check(); // throws RunError for files the tools cannot use
+
     std::string path_;
     SNDFILE* file_ = nullptr;
     int channels_ = 0;

@@ -1,17 +1,22 @@
 #include "tools/tarvello/OutputFile.h"
 
 #include "tools/tarvello/CliError.h"
+#include "tools/tarvello/Spool.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace
 {
+constexpr const char* standardOutput = "-";
+
 std::string folderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -27,38 +32,90 @@ std::string cannotWrite(const std::string& path, int error)
         message += " (the folder " + folderOf(path) + " does not exist)";
     return message;
 }
+
+// The path a chain of symbolic links ends at (which need not exist yet).
+std::string followLinks(const std::string& path)
+{
+    constexpr int maxLinks = 40; // the kernel's own limit
+    std::string current = path;
+    for (int links = 0; links < maxLinks; ++links)
+    {
+        struct stat status
+        {
+        };
+        if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        std::vector<char> target(PATH_MAX);
+        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0)
+            return current;
+        const std::string link(target.data(), static_cast<std::size_t>(length));
+        current = link[0] == '/' ? link : folderOf(current) + "/" + link;
+    }
+    throw RunError(cannotWrite(path, ELOOP));
+}
+
 } // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path)
 {
+    if (path == standardOutput)
+    {
+        path_ = "standard output";
+        if (isatty(STDOUT_FILENO))
+            throw RunError("will not write audio to a terminal; redirect standard output to a "
+                           "file or a pipe");
+        spool_ = openSpool(path_);
+        descriptor_ = dup(spool_);
+        return;
+    }
+    target_ = followLinks(path);
     struct stat status
     {
     };
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    const bool exists = stat(target_.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode))
         throw RunError("cannot write " + path + ": it is a folder; give a file name");
-    const std::size_t slash = path.find_last_of('/');
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    if (exists && S_ISSOCK(status.st_mode))
+        throw RunError("cannot write " + path + ": it is a socket; give a file name");
+    if (exists && !S_ISREG(status.st_mode))
+    {
+        // A FIFO or a device. Not opened yet: a FIFO's reader would see its end at once.
+        if (access(target_.c_str(), W_OK) != 0)
+            throw RunError(cannotWrite(path, errno));
+        spool_ = openSpool(path);
+        descriptor_ = dup(spool_);
+        return;
+    }
+    const std::size_t slash = target_.find_last_of('/');
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
     temporary_ = folder + "." + base + ".partial-XXXXXX";
-    std::vector<char> name(temporary_.begin(), temporary_.end());
-    name.push_back('\0');
-    descriptor_ = mkstemp(name.data());
+    descriptor_ = mkstemp(temporary_.data());
     if (descriptor_ < 0)
         throw RunError(cannotWrite(path, errno));
-    temporary_ = name.data();
-    // mkstemp creates 0600; give the result the permissions of any new file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor_, 0666 & ~mask);
+    // mkstemp creates 0600: a replaced file keeps its permissions, a new one gets those of
+    // any new file.
+    mode_t mode = 0;
+    if (exists)
+        mode = status.st_mode & 07777;
+    else
+    {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(descriptor_, mode);
 }
 
 OutputFile::~OutputFile()
 {
-    if (committed_)
-        return;
     if (descriptor_ >= 0)
         close(descriptor_);
-    unlink(temporary_.c_str());
+    if (spool_ >= 0)
+        close(spool_);
+    if (!committed_ && !temporary_.empty())
+        unlink(temporary_.c_str());
 }
 
 int OutputFile::releaseDescriptor()
@@ -77,22 +134,36 @@ void OutputFile::commit()
         if (closed != 0)
             throw RunError(cannotWrite(path_, errno));
     }
-    if (rename(temporary_.c_str(), path_.c_str()) != 0)
+    if (spool_ >= 0)
+        copySpoolToTarget();
+    else if (rename(temporary_.c_str(), target_.c_str()) != 0)
         throw RunError(cannotWrite(path_, errno));
     committed_ = true;
 }
 
+void OutputFile::copySpoolToTarget()
+{
+    const int target =
+        target_.empty() ? dup(STDOUT_FILENO) : open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (target < 0)
+        throw RunError(cannotWrite(path_, errno));
+    try
+    {
+        if (lseek(spool_, 0, SEEK_SET) != 0)
+            throw RunError(cannotWrite(path_, errno));
+        copyAll(spool_, target, "the temporary copy of " + path_, path_);
+    }
+    catch (...)
+    {
+        close(target);
+        throw;
+    }
+    if (close(target) != 0)
+        throw RunError(cannotWrite(path_, errno));
+}
+
 void OutputFile::writeAll(const std::string& bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t wrote = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            throw RunError(cannotWrite(path_, wrote < 0 ? errno : ENOSPC));
-        done += static_cast<std::size_t>(wrote);
-    }
+    writeFully(descriptor_, bytes.data(), bytes.size(), path_);
     commit();
 }

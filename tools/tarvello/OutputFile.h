@@ -2,6 +2,11 @@
 // A file that appears under its name only when complete: it is created under a temporary
 // name in the same folder and renamed over the target by commit(). Destroying an
 // uncommitted OutputFile removes the temporary file.
+//
+// A symbolic link is followed first, so the file it points to is replaced and the link
+// stays. A FIFO, a device or "-" (standard output) cannot be replaced by a rename: the data
+// is collected in an unnamed temporary file and copied there on commit, so a reader still
+// never sees a half-written file.
 
 #include <string>
 
@@ -13,20 +18,24 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return path_; } // as given, or "standard output"
     int descriptor() const { return descriptor_; }
 
     // Hands the descriptor to someone who closes it (libsndfile, cairo's writer).
     int releaseDescriptor();
 
-    void commit(); // closes if still open, renames into place; throws RunError
+    void commit(); // closes if still open, puts the data in place; throws RunError
 
     // Writes the whole of `bytes` and commits.
     void writeAll(const std::string& bytes);
 
 private:
+    void copySpoolToTarget();
+
     std::string path_;
-    std::string temporary_;
+    std::string target_;    // the file finally written, symbolic links followed
+    std::string temporary_; // next to target_; empty when the data goes through a spool
+    int spool_ = -1;        // our own handle on the unnamed temporary file
     int descriptor_ = -1;
     bool committed_ = false;
 };

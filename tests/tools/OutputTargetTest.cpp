@@ -1,0 +1,93 @@
+#include "CliTestSupport.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
+#include <iterator>
+
+namespace
+{
+// What the output path names is written, never replaced: the file a link points to, the
+// reader at the other end of a FIFO, a device.
+class OutputTarget : public TempFolder
+{
+protected:
+    void SetUp() override
+    {
+        TempFolder::SetUp();
+        if (!pluginAvailable(THIRD_PARTY_PLUGIN))
+            GTEST_SKIP() << THIRD_PARTY_PLUGIN << " is not installed";
+        writeAudio(file("in.wav"), makeSignal(44100, 2, 0.3, {{440, 0.2}}));
+    }
+
+    RunResult processTo(const std::string& output)
+    {
+        return runTarvello(
+            {"process", file("in.wav"), output, "--plugin", THIRD_PARTY_PLUGIN, "-q"});
+    }
+
+    bool isLink(const std::string& name) const
+    {
+        return std::filesystem::is_symlink(folder_ / name);
+    }
+};
+
+TEST_F(OutputTarget, SymbolicLinksAreFollowedAndKept)
+{
+    std::filesystem::create_directory(folder_ / "takes");
+    writeAudio(file("takes/old.wav"), makeSignal(8000, 1, 0.1, {{100, 0.1}}));
+    chmod(file("takes/old.wav").c_str(), 0640);
+    std::filesystem::create_symlink("takes/old.wav", folder_ / "link.wav");
+    std::filesystem::create_symlink("link.wav", folder_ / "chain.wav");
+    std::filesystem::create_symlink("takes/new.wav", folder_ / "dangling.wav");
+
+    for (const char* name : {"link.wav", "chain.wav", "dangling.wav"})
+    {
+        const RunResult result = processTo(file(name));
+        ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+        EXPECT_TRUE(isLink(name)) << name << " is still a link";
+    }
+    EXPECT_EQ(readAudio(file("takes/old.wav")).frames(), readAudio(file("in.wav")).frames());
+    EXPECT_EQ(readAudio(file("takes/new.wav")).frames(), readAudio(file("in.wav")).frames());
+    struct stat status
+    {
+    };
+    ASSERT_EQ(stat(file("takes/old.wav").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u) << "a replaced file keeps its permissions";
+    EXPECT_EQ(entries(), (std::vector<std::string>{"chain.wav", "dangling.wav", "in.wav",
+                                                   "link.wav", "takes"}));
+}
+
+TEST_F(OutputTarget, AFifoGetsTheWholeFileAndStaysAFifo)
+{
+    ASSERT_EQ(mkfifo(file("pipe.wav").c_str(), 0600), 0);
+    auto received = std::async(std::launch::async,
+                               [&]
+                               {
+                                   std::ifstream in(file("pipe.wav"), std::ios::binary);
+                                   return std::string(std::istreambuf_iterator<char>(in), {});
+                               });
+    const RunResult result = processTo(file("pipe.wav"));
+    if (result.status != 0)
+        std::ofstream(file("pipe.wav")).close(); // lets the reader go
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string bytes = received.get();
+    EXPECT_TRUE(std::filesystem::is_fifo(folder_ / "pipe.wav"));
+    std::ofstream(file("copy.wav"), std::ios::binary) << bytes;
+    EXPECT_EQ(readAudio(file("copy.wav")).frames(), readAudio(file("in.wav")).frames());
+}
+
+TEST_F(OutputTarget, ADeviceIsWrittenNotReplaced)
+{
+    // A node of its own (the null device's numbers), so a fault cannot harm the system's.
+    if (mknod(file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    const RunResult result = processTo(file("null"));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::is_character_file(folder_ / "null"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"in.wav", "null"}));
+}
+} // namespace

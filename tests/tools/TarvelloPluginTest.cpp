@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace
@@ -232,14 +233,23 @@ TEST_F(TarvelloPlugin, AutoFrequencyUsesTheDetectedHum)
                   std::string::npos)
             << detected.out;
 
+        std::smatch recommended;
+        ASSERT_TRUE(std::regex_search(detected.out, recommended,
+                                      std::regex("--sensitivity ([0-9]+)\n")))
+            << detected.out;
+
         const RunResult automatic =
             runTarvello({"process", file("in.wav"), file("auto.wav"), "--plugin", TARVELLO_PLUGIN,
                          "--frequency", "auto", "--harmonics", "16"});
         ASSERT_EQ(automatic.status, 0) << automatic.err;
         EXPECT_NE(automatic.err.find(std::string("hum found at ") + expected), std::string::npos)
             << automatic.err;
+        EXPECT_NE(automatic.err.find("sensitivity " + recommended[1].str() + " dB"),
+                  std::string::npos)
+            << automatic.err;
         ASSERT_EQ(process(file("in.wav"), file("given.wav"),
-                          {"--frequency", expected, "--harmonics", "16"})
+                          {"--frequency", expected, "--harmonics", "16", "--sensitivity",
+                           recommended[1].str()})
                       .status,
                   0);
         EXPECT_TRUE(readAudio(file("auto.wav")).samples == readAudio(file("given.wav")).samples);

@@ -5,6 +5,7 @@
 #include "tools/tarvello/CliError.h"
 #include "tools/tarvello/PluginSession.h"
 #include "tools/tarvello/Progress.h"
+#include "tools/tarvello/Sensitivity.h"
 
 #include <algorithm>
 #include <vector>
@@ -35,24 +36,24 @@ public:
 
     // File block -> effect inputs; a mono file feeds every input when the effect
     // processes more channels than the file has.
-    void spread(int channels, int inputs, int64_t frames, bool duplicateMono)
+    void spread(int channels, int inputs, int64_t frames, bool duplicateMono, float scale)
     {
         for (int c = 0; c < static_cast<int>(inputs_.size()); ++c)
         {
             float* plane = inputs_[c];
             const int source = (c < channels) ? c : (duplicateMono && c < inputs ? 0 : -1);
             for (int64_t i = 0; i < frames; ++i)
-                plane[i] = source < 0 ? 0.0f : interleaved_[i * channels + source];
+                plane[i] = source < 0 ? 0.0f : interleaved_[i * channels + source] * scale;
             std::fill(plane + frames, plane + blockSize_, 0.0f);
         }
     }
 
     // Effect outputs from `offset` on -> file block.
-    void gather(int channels, int64_t offset, int64_t frames)
+    void gather(int channels, int64_t offset, int64_t frames, float scale)
     {
         for (int c = 0; c < channels; ++c)
             for (int64_t i = 0; i < frames; ++i)
-                interleaved_[i * channels + c] = outputs_[c][offset + i];
+                interleaved_[i * channels + c] = outputs_[c][offset + i] * scale;
     }
 
 private:
@@ -66,7 +67,8 @@ private:
 } // namespace
 
 int64_t BlockProcessor::run(AudioReader& reader, AudioWriter& writer, PluginSession& session,
-                            int32_t blockSize, Progress& progress)
+                            int32_t blockSize, const Sensitivity& sensitivity,
+                            Progress& progress)
 {
     const int channels = reader.channels();
     const int inputs = session.effect().numInputs;
@@ -99,11 +101,11 @@ int64_t BlockProcessor::run(AudioReader& reader, AudioWriter& writer, PluginSess
             if (frames == 0)
                 break;
         }
-        buffers.spread(channels, inputs, frames, duplicateMono);
+        buffers.spread(channels, inputs, frames, duplicateMono, sensitivity.inputScale());
         session.process(buffers.inputs(), buffers.outputs(), static_cast<int32_t>(frames));
         const int64_t skipped = std::min(delayToDrop, frames);
         delayToDrop -= skipped;
-        buffers.gather(channels, skipped, frames - skipped);
+        buffers.gather(channels, skipped, frames - skipped, sensitivity.outputScale());
         writer.write(buffers.interleaved(), frames - skipped);
         written += frames - skipped;
         progress.update(written);

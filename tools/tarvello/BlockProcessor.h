@@ -1,7 +1,8 @@
 #pragma once
 // Runs an effect over a whole file in blocks of the host's size: every buffer is allocated
 // once up front, every input frame comes out (a shorter last block, and the effect's
-// reported delay compensated so the output lines up with the input).
+// reported delay compensated so the output lines up with the input), with the level
+// trimmed before the effect and restored after it as the sensitivity asks.
 
 #include <cstdint>
 
@@ -9,6 +10,7 @@ class AudioReader;
 class AudioWriter;
 class PluginSession;
 class Progress;
+struct Sensitivity;
 
 class BlockProcessor
 {
@@ -18,5 +20,5 @@ public:
 
     // Returns the number of frames written (always the input's frame count).
     static int64_t run(AudioReader& reader, AudioWriter& writer, PluginSession& session,
-                       int32_t blockSize, Progress& progress);
+                       int32_t blockSize, const Sensitivity& sensitivity, Progress& progress);
 };

@@ -3,7 +3,9 @@
 #include "tools/tarvello/CommandLine.h"
 #include "tools/tarvello/Commands.h"
 #include "tools/tarvello/HumDetector.h"
+#include "tools/tarvello/NotchBandLevels.h"
 #include "tools/tarvello/PowerSpectrum.h"
+#include "tools/tarvello/Sensitivity.h"
 
 #include <cstdio>
 #include <iostream>
@@ -23,10 +25,12 @@ int runDetect(const Arguments& args)
     }
     const std::string& path = line.positional()[0];
     AudioReader reader(path);
-    const HumEstimate estimate =
-        HumDetector::detect(PowerSpectrum::measure(reader, Progress::styleFor(line.has("quiet"))));
+    const Progress::Style style = Progress::styleFor(line.has("quiet"));
+    const HumEstimate estimate = HumDetector::detect(PowerSpectrum::measure(reader, style));
     if (!estimate.found)
         throw RunError("no mains hum found in " + path + " between 45 and 65 Hz");
+    const Sensitivity sensitivity = Sensitivity::choose(NotchBandLevels::measure(
+        reader, estimate.fundamental, estimate.recommendedHarmonics, style));
 
     std::printf("Hum fundamental: %.2f Hz\n", estimate.fundamental);
     std::printf("Harmonics above the noise floor: %d of %zu\n", estimate.harmonicsAboveFloor,
@@ -35,7 +39,9 @@ int runDetect(const Arguments& args)
     for (const HarmonicReading& reading : estimate.harmonics)
         std::printf("   %6d  %7.2f Hz   %12.1f   %8.1f dB%s\n", reading.number, reading.frequency,
                     reading.levelDb, reading.prominenceDb, reading.aboveFloor ? "  hum" : "");
-    std::printf("Recommended settings: --frequency %.2f --harmonics %d --gain %.1f\n",
-                estimate.fundamental, estimate.recommendedHarmonics, estimate.recommendedGainDb);
+    std::printf("Recommended settings: --frequency %.2f --harmonics %d --gain %.1f "
+                "--sensitivity %.0f\n",
+                estimate.fundamental, estimate.recommendedHarmonics, estimate.recommendedGainDb,
+                sensitivity.db());
     return ExitStatus::success;
 }

@@ -6,9 +6,11 @@
 #include "tools/tarvello/CommandLine.h"
 #include "tools/tarvello/Commands.h"
 #include "tools/tarvello/HumDetector.h"
+#include "tools/tarvello/NotchBandLevels.h"
 #include "tools/tarvello/PluginSession.h"
 #include "tools/tarvello/PowerSpectrum.h"
 #include "tools/tarvello/Progress.h"
+#include "tools/tarvello/Sensitivity.h"
 #include "tools/tarvello/TarvelloSettings.h"
 
 #include <cstdio>
@@ -28,11 +30,36 @@ int32_t blockSizeFrom(const CommandLine& line)
                          std::to_string(BlockProcessor::maxBlockSize));
     return static_cast<int32_t>(frames);
 }
+
+// --sensitivity as given; without it, auto when the hum is found in the file, else 0.
+Sensitivity sensitivityFor(const CommandLine& line, bool frequencyFound, PluginSession& session,
+                           AudioReader& reader, bool quiet)
+{
+    const auto text = line.value("sensitivity");
+    const bool automatic = text ? *text == "auto" : frequencyFound;
+    if (!automatic)
+        return text ? Sensitivity::parse("sensitivity", *text) : Sensitivity{};
+    if (!session.isTarvello())
+        throw UsageError("--sensitivity auto measures Tarvello's notch bands; give a number of dB "
+                         "for " + session.effectName());
+    const TarvelloTuning tuning = TarvelloTuning::of(session);
+    const Sensitivity chosen = Sensitivity::choose(NotchBandLevels::measure(
+        reader, tuning.frequency, tuning.harmonics, Progress::styleFor(quiet)));
+    reader.seek(0);
+    if (!quiet)
+        std::fprintf(stderr, "sensitivity %.0f dB (from the levels in the notch bands)\n",
+                     chosen.db());
+    return chosen;
+}
 } // namespace
 
 int runProcess(const Arguments& args)
 {
     std::vector<OptionSpec> options = TarvelloSettings::options(true);
+    options.push_back({"sensitivity", 0, "DB|auto",
+                       "lower the level by DB (in 6 dB steps) before the plug-in and restore it "
+                       "after, so louder hum is cut; auto (the default with --frequency auto): "
+                       "from the levels in the notch bands; 0: as the plug-in is"});
     options.push_back({"block", 0, "FRAMES",
                        "frames per block handed to the plug-in (default " +
                            std::to_string(BlockProcessor::defaultBlockSize) + ")"});
@@ -61,6 +88,7 @@ int runProcess(const Arguments& args)
         outputFormatFor(outputPath, reader.format(), reader.channels(), reader.sampleRate());
     PluginSession session(pluginPathFrom(line));
     settings.requirePlugin(session);
+    const bool frequencyFound = settings.autoFrequency;
     if (settings.needsDetection())
     {
         const HumEstimate estimate = HumDetector::detect(PowerSpectrum::measure(reader, style));
@@ -73,10 +101,11 @@ int runProcess(const Arguments& args)
         reader.seek(0);
     }
     settings.apply(session);
+    const Sensitivity sensitivity = sensitivityFor(line, frequencyFound, session, reader, quiet);
 
     AudioWriter writer(outputPath, format, reader.channels(), reader.sampleRate());
     Progress progress("processing", reader.frames(), style);
-    BlockProcessor::run(reader, writer, session, blockSize, progress);
+    BlockProcessor::run(reader, writer, session, blockSize, sensitivity, progress);
     writer.commit();
     if (!quiet)
         std::fprintf(stderr, "wrote %s\n", outputPath.c_str());

@@ -6,6 +6,7 @@
 #include "tools/tarvello/PluginSession.h"
 #include "tools/tarvello/PresetFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,10 +53,44 @@ void requireDisplay(const PluginSession& session, int index, double expected, do
     }
 }
 
+double displayedParameter(const PluginSession& session, int index)
+{
+    double value = 0.0;
+    if (!displayedNumber(session.parameterDisplay(index), value))
+        throw RunError(session.path() + " shows '" + session.parameterDisplay(index) +
+                       "' for its " + session.parameterName(index) + "; expected a number");
+    return value;
+}
+
 // The editor's 50 and 60 Hz buttons send these normalised values on the 40..70 Hz range.
 constexpr float preset50Normalised = 0.333333f;
 constexpr float preset60Normalised = 0.666666f;
 } // namespace
+
+double TarvelloParameter::cutForGain(double gainDb)
+{
+    constexpr double deepestKept = 0.0002;
+    return -20.0 * std::log10(std::max(1.0 - gainDb / gainMax, deepestKept));
+}
+
+double TarvelloParameter::gainForCut(double cutDb)
+{
+    double best = gainMin;
+    const int steps = static_cast<int>(std::lround((gainMax - gainMin) / gainStep));
+    for (int step = 0; step <= steps; ++step)
+    {
+        const double gain = gainMin + step * gainStep;
+        if (std::fabs(cutForGain(gain) - cutDb) < std::fabs(cutForGain(best) - cutDb))
+            best = gain;
+    }
+    return best;
+}
+
+TarvelloTuning TarvelloTuning::of(const PluginSession& session)
+{
+    return {displayedParameter(session, TarvelloParameter::frequency),
+            static_cast<int>(displayedParameter(session, TarvelloParameter::harmonics))};
+}
 
 std::vector<OptionSpec> TarvelloSettings::options(bool withAuto)
 {
@@ -64,7 +99,13 @@ std::vector<OptionSpec> TarvelloSettings::options(bool withAuto)
     return {
         {"frequency", 0, "HZ" + orAuto, "hum fundamental, 40 to 70 Hz" + autoHelp},
         {"harmonics", 0, "4|8|16" + orAuto, "number of harmonics to remove" + autoHelp},
-        {"gain", 0, "DB" + orAuto, "hum cut, 0 (none) to 74 dB (deepest)" + autoHelp},
+        {"gain", 0, "DB" + orAuto,
+         "hum cut control, 0 (none) to 74 (deepest); a position, not the cut: a quiet hum "
+         "component keeps 1 - DB/74 of its level (37: -6 dB, 66.6: -20 dB, 73.3: -40 dB)" +
+             autoHelp},
+        {"depth", 0, "DB",
+         "the cut itself: sets the hum cut control that takes a quiet hum component DB down "
+         "(at most 74; what the notches reach is in the README)"},
         {"preset", 0, "50|60", "the 50 Hz or 60 Hz mains preset"},
         {"program", 0, "FILE.fxp", "start from a preset file (.fxp or .fxb)"},
     };
@@ -106,6 +147,12 @@ TarvelloSettings TarvelloSettings::fromCommandLine(const CommandLine& line)
             settings.autoGain = true;
         else
             settings.gain = checkedRange("gain", *gain, gainMin, gainMax, "dB");
+    }
+    if (const auto depth = line.value("depth"))
+    {
+        if (settings.gain || settings.autoGain)
+            throw UsageError("--gain and --depth both set the hum cut; give one of them");
+        settings.gain = gainForCut(checkedRange("depth", *depth, 0.0, gainMax, "dB"));
     }
     return settings;
 }

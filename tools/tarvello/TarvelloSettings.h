@@ -1,5 +1,5 @@
 #pragma once
-// Tarvello's three parameters as the command line sets them (--gain, --frequency,
+// Tarvello's three parameters as the command line sets them (--gain or --depth, --frequency,
 // --harmonics, --preset, --program), checked against the product's ranges and applied the
 // way a host applies them: the preset file through setChunk, typed values through the
 // effect's text entry, the 50/60 Hz presets as the normalised values the editor's buttons
@@ -25,12 +25,28 @@ constexpr double gainMin = 0.0; // "Hum cut" in dB: 0 no cut, 74 the deepest
 constexpr double gainMax = 74.0;
 constexpr double frequencyMin = 40.0;
 constexpr double frequencyMax = 70.0;
+constexpr double gainStep = 0.1;
 
 // The plug-in's state chunk: per program the three normalised values as big-endian floats,
 // then a 64-byte name; a bank is ten such programs.
 constexpr int count = 3;
 constexpr std::size_t programChunkSize = count * 4 + 64;
+
+// The cut in dB that a gain setting gives a quiet component right on a notch: the notch keeps
+// 1 - gain/74 of it, and never less than 0.0002 (-74 dB).
+double cutForGain(double gainDb);
+// The gain setting (on its 0.1 dB steps) whose cut comes nearest to `cutDb`.
+double gainForCut(double cutDb);
 } // namespace TarvelloParameter
+
+// The tuning the plug-in has now, read back from its display texts.
+struct TarvelloTuning
+{
+    double frequency = 0.0;
+    int harmonics = 0;
+
+    static TarvelloTuning of(const PluginSession& session); // throws RunError
+};
 
 struct TarvelloSettings
 {

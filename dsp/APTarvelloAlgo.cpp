@@ -24,6 +24,11 @@ APTarvelloAlgo::~APTarvelloAlgo()
     delete bank;
 }
 
+int32_t APTarvelloAlgo::lowestSampleRate()
+{
+    return static_cast<int32_t>(2.0f * HarmonicNotchBank::widestBandwidth(harmonicCapacity)) + 1;
+}
+
 int32_t APTarvelloAlgo::resume()
 {
     CAlgoBasis::resume();

@@ -34,6 +34,10 @@ public:
     // Audio thread. Harmonics selector 0, 1 or 2 for 4, 8 or 16 harmonics.
     void setHarmonics(float selector);
 
+    // Lowest sample rate in whole Hz at which every notch is stable: above twice the widest
+    // notch bandwidth.
+    static int32_t lowestSampleRate();
+
     const HarmonicNotchBank& getBank() const { return *bank; }
 
 private:

@@ -10,11 +10,14 @@ namespace
 constexpr float constructionFundamental = 50.0f;
 // Deepest cut the gain allows (-74 dB at the notch frequency).
 constexpr float depthFloor = 0.0001f;
+// The fundamental's notch bandwidth in Hz, and the factor from one harmonic's to the next.
+constexpr float firstBandwidth = 7.0f;
+constexpr float growthPerHarmonic = 1.1f;
 } // namespace
 
 HarmonicNotchBank::HarmonicNotchBank(int32_t channels, int32_t capacity, float sampleRateHz)
-    : harmonicCapacity(capacity), activeHarmonics(4), channelCount(channels), bandwidthGrowth(1.1f),
-      baseBandwidth(7.0f), gainPosition(0.5f),
+    : harmonicCapacity(capacity), activeHarmonics(4), channelCount(channels),
+      bandwidthGrowth(growthPerHarmonic), baseBandwidth(firstBandwidth), gainPosition(0.5f),
       notches(new AdaptiveNotch**[static_cast<size_t>(channels)])
 {
     for (int32_t c = 0; c < channelCount; ++c)
@@ -41,6 +44,16 @@ HarmonicNotchBank::~HarmonicNotchBank()
         delete[] notches[c];
     }
     delete[] notches;
+}
+
+float HarmonicNotchBank::widestBandwidth(int32_t capacity)
+{
+    float bandwidth = firstBandwidth;
+    for (int32_t j = 1; j < capacity; ++j)
+    {
+        bandwidth *= growthPerHarmonic;
+    }
+    return bandwidth;
 }
 
 void HarmonicNotchBank::setFundamental(float fundamentalHz)

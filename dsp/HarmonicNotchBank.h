@@ -26,6 +26,10 @@ public:
     // Applies the bandwidth of every harmonic and the depth from the current gain position.
     void applyBandwidths();
 
+    // Bandwidth in Hz of the widest notch of a bank of `capacity` harmonics. A notch is
+    // stable only while its bandwidth stays below half the sample rate.
+    static float widestBandwidth(int32_t capacity);
+
     // Filters `count` samples of every channel from `input` into `output` (may be the same).
     void process(float** input, float** output, int32_t count);
 

@@ -7,8 +7,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <new>
-#include <thread>
 
 namespace
 {
@@ -117,12 +117,14 @@ bool APTarvelloPlugIn::string2parameter(int32_t index, char* text)
 
 void APTarvelloPlugIn::suspend()
 {
+    std::lock_guard<std::mutex> guard(configurationMutex);
     if (algorithm)
         algorithm->suspend();
 }
 
 void APTarvelloPlugIn::resume()
 {
+    std::lock_guard<std::mutex> guard(configurationMutex);
     if (configurationChanged())
         rebuildAlgorithm();
     if (algorithm)
@@ -138,11 +140,7 @@ void APTarvelloPlugIn::processAudio(float** inputs, float** outputs, int32_t fra
 
 void APTarvelloPlugIn::rebuildAlgorithm()
 {
-    // A block that found the algorithm ready finishes before the algorithm goes; a block
-    // that starts now finds it not ready and is skipped.
-    algorithmReady.store(false);
-    while (blockInProgress.load())
-        std::this_thread::yield();
+    stopBlocks();
     delete algorithm;
     algorithm = nullptr;
 
@@ -151,12 +149,19 @@ void APTarvelloPlugIn::rebuildAlgorithm()
     {
         setInitialDelay(algorithm->latency());
         applyChangedParameters();
-        algorithmReady.store(true);
     }
     // The new algorithm starts from its own defaults: every tracked parameter goes to it
-    // again with the next block.
+    // again with the next block. Marked before blocks run, so no block takes a mark while
+    // the store sets them again.
     if (parameterStore)
         parameterStore->resetChangeMarks();
+    if (algorithm)
+        startBlocks(algorithm->getOutputCount(), workBlockSize());
+}
+
+float APTarvelloPlugIn::lowestSampleRate() const
+{
+    return static_cast<float>(APTarvelloAlgo::lowestSampleRate());
 }
 
 void APTarvelloPlugIn::createAlgorithm(int32_t inputs, int32_t rate, int32_t outputs)
@@ -164,7 +169,7 @@ void APTarvelloPlugIn::createAlgorithm(int32_t inputs, int32_t rate, int32_t out
     // Out of memory must not unwind into the host: without an algorithm, blocks are skipped.
     try
     {
-        algorithm = new APTarvelloAlgo(inputs, rate, outputs, blockSize);
+        algorithm = new APTarvelloAlgo(inputs, rate, outputs, workBlockSize());
     }
     catch (const std::bad_alloc&)
     {

@@ -2,7 +2,7 @@
 // The product's plug-in: a CPluginBasis with the hum-removal algorithm and three parameters
 // (0 gain in dB, 1 fundamental frequency in Hz, 2 harmonics selector for 4, 8 or 16).
 // Threads as in CPluginBasis: processAudio and applyChangedParameters on the audio thread,
-// everything else on the host's main thread.
+// everything else on non-audio threads.
 
 #include "shell/CPluginBasis.h"
 
@@ -19,12 +19,12 @@ public:
     explicit APTarvelloPlugIn(vst2::HostCallback callback);
     ~APTarvelloPlugIn() override;
 
-    // Thread: main.
+    // Thread: non-audio.
     void suspend() override;
     void resume() override;
     // Thread: audio.
     void processAudio(float** inputs, float** outputs, int32_t frames, int32_t accumulate) override;
-    // Thread: main, or audio for an oversized block.
+    // Thread: non-audio, with configurationMutex held.
     void rebuildAlgorithm() override;
     // Thread: the library entry's.
     void createEditor() override;
@@ -34,12 +34,14 @@ public:
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
 
-    // Thread: as rebuildAlgorithm.
+    // Thread: as rebuildAlgorithm. Buffers for blocks of workBlockSize frames.
     virtual void createAlgorithm(int32_t inputs, int32_t sampleRate, int32_t outputs);
     // Hands every parameter marked changed to the algorithm, in the order 0, 1, 2.
     // Thread: audio, or the rebuilding thread while no block runs.
     virtual void applyChangedParameters();
 
 protected:
+    float lowestSampleRate() const override;
+
     APTarvelloAlgo* algorithm = nullptr;
 };

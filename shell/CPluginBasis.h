@@ -4,14 +4,18 @@
 // arrangements. The product derives from it and adds its algorithm and its editor.
 //
 // Threads: processReplacing runs on the host's audio thread, setParameter on the audio or
-// the main thread, everything else on the host's main thread. Nothing here locks; the
-// algorithm handshake is two sequentially consistent flags (algorithmReady, blockInProgress).
+// the main thread, everything else on non-audio threads (hosts use more than one). The audio
+// thread never allocates, locks or waits: only the non-audio side builds or destroys the
+// algorithm, kept from a running block by two sequentially consistent flags
+// (algorithmReady, blockInProgress); the settings it is built from are serialised between
+// non-audio threads by configurationMutex.
 
 #include "platform/vst2/AudioEffectX.h"
 #include "platform/vst2/VstKeyCode.h"
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class COpcodesBasis;
 
@@ -22,15 +26,21 @@ public:
     // Host wheel messages arrive as vendor-specific calls with these two codes.
     static constexpr int32_t kWheelIndex = vst2::fourCharCode('s', 't', 'C', 'A');
     static constexpr intptr_t kWheelValue = vst2::fourCharCode('W', 'h', 'e', 'e');
+    // Longest block the algorithm's buffers are built for, whatever block size the host
+    // announces; longer blocks are processed in parts of this length.
+    static constexpr int32_t kLongestWorkBlock = 8192;
 
     CPluginBasis(vst2::HostCallback callback, int32_t inputs, int32_t outputs, int32_t uniqueId,
                  int32_t vstParameters, int32_t storedParameters, int32_t programs);
     ~CPluginBasis() override;
 
-    // Thread: main.
+    // Thread: non-audio.
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
-    // Thread: audio.
+    // Thread: audio. Writes every output channel of the effect record: the processed signal
+    // where an algorithm is ready, silence elsewhere. A block longer than the algorithm was
+    // built for is processed in parts, and its length becomes the block size at the next
+    // resume.
     void processReplacing(float** inputs, float** outputs, int32_t frames) override;
 
     // Thread: audio or main.
@@ -68,7 +78,7 @@ public:
     virtual bool initialise();
     // Builds the programs from the parameters' current values. Thread: main.
     virtual void initPrograms();
-    // Thread: main, or audio for a block longer than the block size.
+    // Thread: non-audio, with configurationMutex held.
     virtual void rebuildAlgorithm() = 0;
     // Creates the parameter store, the editor and the programs. Thread: the entry's.
     virtual void createEditor() = 0;
@@ -86,6 +96,16 @@ public:
     COpcodesBasis* getParameterStore() const { return parameterStore; }
 
 protected:
+    // Lowest sample rate the algorithm can work at, in Hz; lower rates are refused.
+    virtual float lowestSampleRate() const { return 1.0f; }
+    // The rebuild side of the handshake, with configurationMutex held. After stopBlocks no
+    // block uses the algorithm until startBlocks, which lets blocks run through one with
+    // `outputs` channels built for blocks of up to `longestBlock` frames.
+    void stopBlocks();
+    void startBlocks(int32_t outputs, int32_t longestBlock);
+    // The block size the algorithm's buffers are built for.
+    int32_t workBlockSize() const;
+
     // False for a value that is not taken: not finite, or not finite once mapped to the
     // parameter's units. The parameter then keeps its value and nobody is told. Thread: any.
     bool takesValue(int32_t index, float value) const;
@@ -113,9 +133,27 @@ protected:
     bool arrangementChanged = false;
     std::atomic<bool> algorithmReady{false};
     std::atomic<bool> blockInProgress{false};
+    // Serialises the settings the algorithm is built from, and its rebuilds, between the
+    // non-audio threads. Never taken on the audio thread.
+    std::mutex configurationMutex;
     bool forwardWheel = true;
     vst2::SpeakerArrangement* inputArrangement;
     vst2::SpeakerArrangement* outputArrangement;
     // Factory bank as hexadecimal text, two digits per byte; empty: none.
     const char* factoryBank = "";
+
+private:
+    void changeBlockSize(int32_t size);
+    // Makes the longest block the audio thread recorded the block size, if it is longer.
+    void adoptLongestBlock();
+    void recordLongerBlock(int32_t frames);
+    void silenceOutputs(float** outputs, int32_t from, int32_t frames) const;
+
+    // What the ready algorithm was built for: written by startBlocks while algorithmReady is
+    // low, read by the audio thread only while it is high.
+    int32_t readyOutputs = 0;
+    int32_t readyBlockSize = 0;
+    // Longest block the audio thread saw beyond readyBlockSize (at most kLongestWorkBlock),
+    // or 0; taken by the next rebuild.
+    std::atomic<int32_t> longestBlock{0};
 };

@@ -1,20 +1,23 @@
-// The audio entry of CPluginBasis and the settings that decide when the algorithm is built
-// again: sample rate, block size and speaker arrangements.
+// The audio entry of CPluginBasis, the handshake that keeps a rebuild away from a running
+// block, and the settings that decide when the algorithm is built again: sample rate, block
+// size and speaker arrangements.
 
 #include "shell/CPluginBasis.h"
 
 #include "platform/vst2/AEffEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 
 namespace
 {
-// The algorithm takes the rate in whole Hz: a rate must give at least 1 Hz and fit int32.
-bool usableSampleRate(float rate)
+// The algorithm takes the rate in whole Hz: a rate must fit int32.
+bool finiteRate(float rate)
 {
-    return std::isfinite(rate) && rate >= 1.0f && rate < 2147483648.0f;
+    return std::isfinite(rate) && rate < 2147483648.0f;
 }
 
 void copyArrangement(vst2::SpeakerArrangement* to, const vst2::SpeakerArrangement* from)
@@ -29,31 +32,84 @@ void copyArrangement(vst2::SpeakerArrangement* to, const vst2::SpeakerArrangemen
 
 void CPluginBasis::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
-    // Scanners may send a block without buffers: there is nothing to read or write.
-    if (frames < 0 || !inputs || !outputs)
+    // Scanners may send a block without output buffers: there is nothing to write.
+    if (frames < 0 || !outputs)
         return;
-    // A block longer than announced: the algorithm's buffers are rebuilt for it first, the
-    // one allocation the audio thread ever makes.
-    if (blockSize < frames)
-    {
-        setBlockSize(frames);
-        rebuildAlgorithm();
-    }
+    int32_t processed = 0;
     blockInProgress.store(true);
-    if (algorithmReady.load())
+    if (inputs && algorithmReady.load())
+    {
+        if (frames > readyBlockSize)
+            recordLongerBlock(frames);
         processAudio(inputs, outputs, frames, 0);
+        processed = readyOutputs;
+    }
     blockInProgress.store(false);
+    // Whatever the host left in its buffers must not go out as audio.
+    silenceOutputs(outputs, processed, frames);
+}
+
+void CPluginBasis::silenceOutputs(float** outputs, int32_t from, int32_t frames) const
+{
+    for (int32_t c = from; c < cEffect.numOutputs; ++c)
+    {
+        if (outputs[c])
+            std::memset(outputs[c], 0, static_cast<size_t>(frames) * sizeof(float));
+    }
+}
+
+void CPluginBasis::recordLongerBlock(int32_t frames)
+{
+    // Lock-free on every platform we build for: the audio thread must not take a lock.
+    static_assert(std::atomic<int32_t>::is_always_lock_free);
+    const int32_t wanted = std::min(frames, kLongestWorkBlock);
+    int32_t seen = longestBlock.load(std::memory_order_relaxed);
+    while (wanted > seen &&
+           !longestBlock.compare_exchange_weak(seen, wanted, std::memory_order_relaxed))
+    {
+    }
+}
+
+void CPluginBasis::adoptLongestBlock()
+{
+    const int32_t longest = longestBlock.exchange(0, std::memory_order_relaxed);
+    if (longest > blockSize)
+        changeBlockSize(longest);
+}
+
+void CPluginBasis::stopBlocks()
+{
+    // A block that found the algorithm ready finishes before this returns; a block that
+    // starts now finds it not ready and goes out as silence.
+    algorithmReady.store(false);
+    while (blockInProgress.load())
+        std::this_thread::yield();
+}
+
+void CPluginBasis::startBlocks(int32_t outputs, int32_t longestBlockFrames)
+{
+    readyOutputs = std::min(outputs, cEffect.numOutputs);
+    readyBlockSize = longestBlockFrames;
+    algorithmReady.store(true);
+}
+
+int32_t CPluginBasis::workBlockSize() const
+{
+    return std::min(blockSize, kLongestWorkBlock);
 }
 
 void CPluginBasis::setSampleRate(float rate)
 {
-    // A rate that is not a positive number of Hz would give NaN coefficients for ever.
-    if (!usableSampleRate(rate))
+    // A rate that is not a positive number of Hz would give NaN coefficients for ever, and
+    // one below the algorithm's lowest unstable filters.
+    if (!finiteRate(rate) || !(rate >= lowestSampleRate()))
         return;
+    std::lock_guard<std::mutex> guard(configurationMutex);
     builtSampleRate = sampleRate;
     if (rate != sampleRate)
     {
         sampleRate = rate;
+        adoptLongestBlock();
         rebuildAlgorithm();
     }
     if (editor)
@@ -61,6 +117,12 @@ void CPluginBasis::setSampleRate(float rate)
 }
 
 void CPluginBasis::setBlockSize(int32_t size)
+{
+    std::lock_guard<std::mutex> guard(configurationMutex);
+    changeBlockSize(size);
+}
+
+void CPluginBasis::changeBlockSize(int32_t size)
 {
     // An algorithm needs room for at least one sample per block.
     if (size < 1 || size == blockSize)
@@ -81,6 +143,7 @@ int32_t CPluginBasis::currentOutputChannels()
 
 bool CPluginBasis::configurationChanged()
 {
+    adoptLongestBlock();
     const int32_t inputs = currentInputChannels();
     const int32_t outputs = currentOutputChannels();
     const bool changed = inputs != inputChannels || outputs != outputChannels ||
@@ -101,6 +164,7 @@ bool CPluginBasis::setSpeakerArrangement(vst2::SpeakerArrangement* in,
 {
     if (!in || !out || !inputArrangement || !outputArrangement)
         return false;
+    std::lock_guard<std::mutex> guard(configurationMutex);
     bool accepted = false;
     if (in->numChannels >= 1 && in->numChannels <= cEffect.numInputs)
     {

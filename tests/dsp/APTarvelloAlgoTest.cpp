@@ -201,6 +201,26 @@ TEST(APTarvelloAlgo, NonFiniteInputDoesNotSilenceTheOutputForEver)
     }
 }
 
+// Every notch's allpass section is stable while its bandwidth coefficient stays inside ±1.
+bool everyNotchStable(int32_t rateHz)
+{
+    APTarvelloAlgo algo(2, rateHz, 2, 64);
+    const HarmonicNotchBank& bank = algo.getBank();
+    for (int32_t c = 0; c < bank.getChannelCount(); ++c)
+        for (int32_t j = 0; j < bank.getHarmonicCapacity(); ++j)
+            if (!(std::fabs(bank.getNotch(c, j).getBandwidthCoefficient()) < 1.0f))
+                return false;
+    return true;
+}
+
+TEST(APTarvelloAlgo, LowestSampleRateIsTheLowestWithEveryNotchStable)
+{
+    const int32_t lowest = APTarvelloAlgo::lowestSampleRate();
+    EXPECT_EQ(lowest, 59) << "twice the 16th harmonic's bandwidth of 7 * 1.1^15 Hz, and one";
+    EXPECT_TRUE(everyNotchStable(lowest));
+    EXPECT_FALSE(everyNotchStable(lowest - 1));
+}
+
 // Records its own destruction, to check deletion through each base.
 class ProbeAlgo : public APTarvelloAlgo
 {

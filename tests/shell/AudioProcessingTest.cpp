@@ -42,17 +42,25 @@ bool setArrangement(LoadedPlugin& p, vst2::SpeakerArrangement* in, vst2::Speaker
     return p.dispatch(op::setSpeakerArrangement, 0, reinterpret_cast<intptr_t>(in), out) != 0;
 }
 
-TEST_F(AudioProcessing, BeforeAnyResumeBlocksPassUntouchedUnlessTooLong)
+TEST_F(AudioProcessing, BeforeAnyResumeEveryBlockGoesOutAsSilence)
 {
-    StereoBlock input = next(1024);
-    EXPECT_EQ(process(p, input, 0.5f), StereoBlock(1024, 0.5f));
+    // The host's buffers hold NaN: none of it may go out as audio.
+    for (int32_t frames : {1024, 2048})
+    {
+        StereoBlock input = next(frames);
+        EXPECT_EQ(process(p, input, NAN), StereoBlock(frames)) << frames << " frames";
+    }
+    StereoBlock output(512, NAN);
+    p.effect->processReplacing(p.effect, nullptr, output.pointers, 512);
+    EXPECT_EQ(output, StereoBlock(512)) << "no input buffers";
     StereoBlock empty(0);
     process(p, empty);
+    EXPECT_EQ(p.plugin->getBlockSize(), 1024) << "no algorithm saw the longer block";
 
+    p.resume();
     StereoBlock longer = next(2048);
-    ReferenceAlgo reference(Values{}, 44100, 2048);
-    EXPECT_EQ(process(p, longer), reference.process(longer));
-    EXPECT_EQ(p.plugin->getBlockSize(), 2048);
+    ReferenceAlgo reference(Values{}, 44100, 1024);
+    EXPECT_EQ(process(p, longer, NAN), reference.process(longer));
 }
 
 TEST_F(AudioProcessing, FirstResumeBuildsForTheHostsRateInWholeHz)
@@ -100,7 +108,7 @@ TEST_F(AudioProcessing, NewRateRebuildsAtOnceAndAgainOnTheNextResume)
     EXPECT_EQ(process(p, fourth), rebuiltAgain.process(fourth)) << "settled: no more rebuilds";
 }
 
-TEST_F(AudioProcessing, RatesThatAreNoPositiveNumberChangeNothing)
+TEST_F(AudioProcessing, RatesTheFiltersCannotTakeChangeNothing)
 {
     auto* editor = new RecordingEditor(p.plugin);
     p.plugin->setEditor(editor);
@@ -108,7 +116,9 @@ TEST_F(AudioProcessing, RatesThatAreNoPositiveNumberChangeNothing)
     ReferenceAlgo reference(Values{});
     StereoBlock first = next(512);
     EXPECT_EQ(process(p, first), reference.process(first));
-    for (float bad : {0.0f, -44100.0f, 0.5f, NAN, INFINITY, -INFINITY, 1e10f})
+    // Below 59 Hz the widest notches' bandwidth passes half the rate and they would diverge.
+    for (float bad :
+         {0.0f, -44100.0f, 0.5f, 8.0f, 20.0f, 50.0f, 58.99f, NAN, INFINITY, -INFINITY, 1e10f})
     {
         p.setSampleRate(bad);
         EXPECT_EQ(p.plugin->getSampleRate(), 44100.0f) << bad;
@@ -121,6 +131,40 @@ TEST_F(AudioProcessing, RatesThatAreNoPositiveNumberChangeNothing)
     EXPECT_TRUE(editor->calls.empty()) << "the editor hears of no rejected rate";
 }
 
+TEST_F(AudioProcessing, LowestRatesTakenStayBounded)
+{
+    // Every notch on, the deepest cut, the highest fundamental; loud noise and full-scale
+    // steps drive every notch as hard as a signal can.
+    p.setParameter(0, 1.0f);
+    p.setParameter(1, 1.0f);
+    p.setParameter(2, 1.0f);
+    uint32_t noise = 1;
+    for (float rate : {59.0f, 60.0f, 100.0f, 1000.0f})
+    {
+        p.setSampleRate(rate);
+        ASSERT_EQ(p.plugin->getSampleRate(), rate);
+        p.resume();
+        float peak = 0.0f;
+        for (int b = 0; b < 200; ++b)
+        {
+            StereoBlock input(256);
+            for (int32_t n = 0; n < 256; ++n)
+            {
+                noise = noise * 1664525u + 1013904223u;
+                input.samples[0][static_cast<size_t>(n)] =
+                    static_cast<float>(noise >> 8) / 8388608.0f - 1.0f;
+                input.samples[1][static_cast<size_t>(n)] = (n / 16 + b) % 2 ? 1.0f : -1.0f;
+            }
+            const StereoBlock output = process(p, input, NAN);
+            ASSERT_TRUE(allFinite(output)) << rate << " Hz, block " << b;
+            for (const auto& channel : output.samples)
+                for (float sample : channel)
+                    peak = std::max(peak, std::fabs(sample));
+        }
+        EXPECT_LT(peak, 2.0f) << rate << " Hz";
+    }
+}
+
 TEST_F(AudioProcessing, BlockSizeChangeAndOversizedBlocksRebuild)
 {
     p.setBlockSize(512);
@@ -131,12 +175,13 @@ TEST_F(AudioProcessing, BlockSizeChangeAndOversizedBlocksRebuild)
     StereoBlock second = next(512);
     EXPECT_EQ(process(p, second), built512.process(second)) << "within the size: no rebuild";
 
+    // A longer block runs through the same algorithm in parts; its length becomes the block
+    // size at the next resume, which builds for it.
     StereoBlock oversized = next(600);
-    ReferenceAlgo built600(Values{}, 44100, 600);
-    EXPECT_EQ(process(p, oversized), built600.process(oversized));
-    EXPECT_EQ(p.plugin->getBlockSize(), 600);
-    // The oversized block changed the block size, so the next resume builds once more.
+    EXPECT_EQ(process(p, oversized), built512.process(oversized));
+    EXPECT_EQ(p.plugin->getBlockSize(), 512);
     p.resume();
+    EXPECT_EQ(p.plugin->getBlockSize(), 600);
     StereoBlock after = next(600);
     ReferenceAlgo rebuilt600(Values{}, 44100, 600);
     EXPECT_EQ(process(p, after), rebuilt600.process(after));
@@ -159,11 +204,11 @@ TEST_F(AudioProcessing, MonoArrangementProcessesOneChannel)
     p.resume();
 
     StereoBlock input = next(1024);
-    const StereoBlock output = process(p, input, 0.5f);
+    const StereoBlock output = process(p, input, NAN);
     ReferenceAlgo reference(Values{}, 44100, 1024, 1);
     const StereoBlock expected = reference.process(input);
     EXPECT_EQ(output.samples[0], expected.samples[0]);
-    EXPECT_EQ(output.samples[1], std::vector<float>(1024, 0.5f)) << "second channel unused";
+    EXPECT_EQ(output.samples[1], std::vector<float>(1024, 0.0f)) << "second channel silent";
 }
 
 TEST_F(AudioProcessing, ArrangementWithANullSideChangesNothing)

@@ -1,5 +1,6 @@
 // The host's audio thread processes while its main thread automates parameters, switches
-// programs and restores chunks. The output stays finite, and once the main thread stops the
+// programs, restores chunks and changes the sample rate and block size. Every output sample
+// is written and finite (the host's buffers hold NaN), and once the main thread stops the
 // next block hands the algorithm exactly the values the store holds. That is checked through
 // the audio: a long silence flushes every filter state to zero, after which the plug-in must
 // sound bit for bit like a fresh algorithm given the store's final values and the same
@@ -29,21 +30,25 @@ protected:
         p.resume();
     }
 
-    // Runs mainThreadWork while another thread processes blocks, then stops that thread.
-    void runAgainstAudio(const std::function<void()>& mainThreadWork)
+    // Runs mainThreadWork while another thread processes blocks (of framesOf(block number)
+    // frames), then stops that thread.
+    void runAgainstAudio(
+        const std::function<void()>& mainThreadWork,
+        const std::function<int32_t(int64_t)>& framesOf = [](int64_t) { return kBlock; })
     {
         std::atomic<bool> running{true};
-        std::atomic<int> blocks{0};
+        blocks.store(0);
         std::atomic<bool> finite{true};
         std::thread audio(
             [&]
             {
                 int64_t position = 0;
-                while (running.load())
+                for (int64_t block = 0; running.load(); ++block)
                 {
-                    StereoBlock input = humSignal(kBlock, position);
-                    position += kBlock;
-                    if (!allFinite(process(p, input)))
+                    const int32_t frames = framesOf(block);
+                    StereoBlock input = humSignal(frames, position);
+                    position += frames;
+                    if (!allFinite(process(p, input, NAN)))
                         finite.store(false);
                     blocks.fetch_add(1);
                 }
@@ -91,6 +96,7 @@ protected:
     }
 
     LoadedPlugin p;
+    std::atomic<int> blocks{0}; // processed by the audio thread so far
 };
 
 // A small deterministic generator of positions 0..1.
@@ -152,6 +158,31 @@ TEST_F(Concurrency, ProgramSwitchesAndChunkRestoresDuringProcessing)
                 }
             }
         });
+    expectAlgorithmHoldsTheStoresValues();
+}
+TEST_F(Concurrency, RebuildsUnderLoadFromGrowingBlocksAndRateAndSizeChanges)
+{
+    // Ever longer blocks, past the longest work block, against rebuilds from the other side.
+    runAgainstAudio(
+        [&]
+        {
+            // Long enough for many blocks to meet a rebuild.
+            const int blocksBefore = blocks.load();
+            for (int i = 0; i < 4000 || blocks.load() < blocksBefore + 1000; ++i)
+            {
+                p.setSampleRate(i % 2 ? 48000.0f : 44100.0f);
+                p.setBlockSize(64 << (i % 6));
+                if (i % 3 == 0)
+                {
+                    p.suspend();
+                    p.resume();
+                }
+            }
+            p.setSampleRate(44100.0f);
+            p.setBlockSize(kBlock);
+            p.resume();
+        },
+        [](int64_t block) { return static_cast<int32_t>(32 + block * 97 % 12000); });
     expectAlgorithmHoldsTheStoresValues();
 }
 } // namespace

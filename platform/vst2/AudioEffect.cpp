@@ -42,6 +42,9 @@ AudioEffect::~AudioEffect()
 
 void AudioEffect::setEditor(AEffEditor* newEditor)
 {
+    // The editor it replaces was owned too.
+    if (editor != newEditor)
+        delete editor;
     editor = newEditor;
     setFlag(vst2::EffectFlags::hasEditor, newEditor != nullptr);
 }

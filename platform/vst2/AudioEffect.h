@@ -20,7 +20,8 @@ public:
     AudioEffect& operator=(const AudioEffect&) = delete;
 
     vst2::EffectRecord* getAeffect() { return &cEffect; }
-    // Makes editor the instance's editor (owned from now on) and sets the has-editor flag.
+    // Makes editor the instance's editor (owned from now on; one it replaces is deleted) and
+    // sets the has-editor flag.
     // Thread: main.
     void setEditor(AEffEditor* newEditor);
     AEffEditor* getEditor() const { return editor; }

@@ -13,6 +13,8 @@ constexpr float depthFloor = 0.0001f;
 // The fundamental's notch bandwidth in Hz, and the factor from one harmonic's to the next.
 constexpr float firstBandwidth = 7.0f;
 constexpr float growthPerHarmonic = 1.1f;
+// Shallowest: the notch passes its band unchanged (gain 2 * depth at the notch frequency).
+constexpr float depthCeiling = 0.5f;
 } // namespace
 
 HarmonicNotchBank::HarmonicNotchBank(int32_t channels, int32_t capacity, float sampleRateHz)
@@ -126,8 +128,11 @@ void HarmonicNotchBank::process(float** input, float** output, int32_t count)
 float HarmonicNotchBank::depthForPosition() const
 {
     const float depth = (1.0f - gainPosition) * 0.5f;
-    // Written so that NaN falls to the floor as well.
-    return depth > depthFloor ? depth : depthFloor;
+    // Written so that NaN falls to the floor as well. Above 0.5 (a position below 0) a notch
+    // would boost what it should cut.
+    if (!(depth > depthFloor))
+        return depthFloor;
+    return depth < depthCeiling ? depth : depthCeiling;
 }
 
 void HarmonicNotchBank::applyDepth(float depth)

@@ -19,7 +19,7 @@ public:
 
     // Tunes every notch (active or not) to its multiple of `fundamentalHz`.
     void setFundamental(float fundamentalHz);
-    // Gain position 0..1 -> notch depth (1 - position) / 2, floored at 0.0001.
+    // Gain position 0..1 -> notch depth (1 - position) / 2, kept within 0.0001 and 0.5.
     void setGainPosition(float position);
     // Selector below 0.5 -> 4 harmonics, below 1.5 -> 8, otherwise (also NaN) -> 16.
     void setHarmonicCount(float selector);

@@ -254,12 +254,19 @@ void COpcodesBasis::setDescriptors(const ParameterDescriptor* array, int32_t n, 
 
 void COpcodesBasis::resetChangeMarks()
 {
+    // A tracked mark is set through markChanged alone and the count is never stored: a
+    // setter on another thread that marks meanwhile is counted exactly once, whichever of the
+    // two marks first. (Clearing all and storing 0 into the count would let such a mark stay
+    // set with the count not showing it, and every later change of that parameter would be
+    // dropped.) An untracked mark, installed with its descriptor, was never counted and is
+    // dropped without touching the count.
     for (int32_t i = 0; i < parameterCount; ++i)
-        clearChanged(i);
-    changedCount.store(0);
-    for (int32_t i = 0; i < parameterCount; ++i)
+    {
         if (descriptors[i].tracksChanges)
             markChanged(i);
+        else
+            markOf(descriptors[i]).store(0);
+    }
 }
 
 void COpcodesBasis::raiseLoadDepth()

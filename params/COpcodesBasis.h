@@ -59,7 +59,10 @@ public:
 
     // Thread: main, before audio runs.
     void setDescriptors(const ParameterDescriptor* array, int32_t n, bool keepValues);
-    // Thread: whichever rebuilds the algorithm (main, or audio for an oversized block).
+    // Marks every parameter that tracks changes (and unmarks the others), so that all of
+    // them are delivered again. Safe against setters and takes on other threads: the count
+    // never shows fewer parameters than are marked. Thread: whichever rebuilds the
+    // algorithm.
     void resetChangeMarks();
 
     // Program loads under way; while above 0 the audio thread delivers no changes.

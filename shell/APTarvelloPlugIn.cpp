@@ -99,7 +99,7 @@ bool APTarvelloPlugIn::string2parameter(int32_t index, char* text)
 {
     float number = 0.0f;
     if (!text || !readEnteredNumber(text, number))
-        return true;
+        return false;
     if (index == kHarmonics)
     {
         // The user may type the harmonic count itself.
@@ -111,8 +111,7 @@ bool APTarvelloPlugIn::string2parameter(int32_t index, char* text)
         else if (rounded >= 16.0f && rounded < 17.0f)
             number = 2.0f;
     }
-    storeEnteredNumber(index, number);
-    return true;
+    return storeEnteredNumber(index, number);
 }
 
 void APTarvelloPlugIn::suspend()

@@ -51,6 +51,7 @@ CPluginBasis::~CPluginBasis()
     delete parameterStore;
     std::free(programMemory);
     std::free(programTable);
+    std::free(chunkCopyMemory);
     std::free(inputArrangement);
     std::free(outputArrangement);
 }
@@ -74,20 +75,40 @@ bool CPluginBasis::initialise()
     return true;
 }
 
-bool CPluginBasis::takesValue(int32_t index, float value) const
+bool CPluginBasis::takesValue(int32_t /*index*/, float value) const
 {
-    // A NaN or infinity would reach the filter coefficients and silence all later audio as
-    // NaN: from the host or a chunk as it stands, or as a huge position that overflows in the
-    // parameter's own units.
-    if (!parameterStore || !std::isfinite(value))
-        return false;
-    return index >= vstParameterCount || std::isfinite(parameterStore->denormalise(index, value));
+    // A NaN or infinity from the host or a chunk would reach the filter coefficients and
+    // silence all later audio as NaN.
+    return parameterStore && std::isfinite(value);
+}
+
+float CPluginBasis::limitedValue(int32_t index, float value) const
+{
+    // Out of range, a hum cut becomes a boost (or an explosion) and a frequency leaves the
+    // notches' design range; within it, the value passes untouched.
+    float low = 0.0f;
+    float high = 1.0f;
+    if (index >= vstParameterCount)
+    {
+        const ParameterDescriptor* d =
+            parameterStore ? parameterStore->descriptorAt(index) : nullptr;
+        if (!d)
+            return value;
+        low = d->min;
+        high = d->max;
+    }
+    if (value > high)
+        return high;
+    if (value < low)
+        return low;
+    return value;
 }
 
 void CPluginBasis::setParameter(int32_t index, float value)
 {
     if (!takesValue(index, value))
         return;
+    value = limitedValue(index, value);
     float editorValue = value;
     if (index < vstParameterCount)
     {
@@ -114,6 +135,7 @@ void CPluginBasis::setParameterAutomated(int32_t index, float value)
 {
     if (!takesValue(index, value))
         return;
+    value = limitedValue(index, value);
     // Hosts record few-step and continuous parameters as a jump from the old value.
     if (parameterStore->stepCountOf(index) < 5.0f)
         reportAutomation(index, parameterStore->takeNormalised(index));
@@ -155,24 +177,23 @@ bool CPluginBasis::readEnteredNumber(char* text, float& number)
     return end != text && !std::isnan(number);
 }
 
-void CPluginBasis::storeEnteredNumber(int32_t index, float number)
+bool CPluginBasis::storeEnteredNumber(int32_t index, float number)
 {
     const ParameterDescriptor* d = parameterStore ? parameterStore->descriptorAt(index) : nullptr;
     if (!d)
-        return;
+        return false;
     if (number > d->max)
         number = d->max;
     else if (number < d->min)
         number = d->min;
     parameterStore->setValue(index, number);
+    return true;
 }
 
 bool CPluginBasis::string2parameter(int32_t index, char* text)
 {
     float number = 0.0f;
-    if (text && readEnteredNumber(text, number))
-        storeEnteredNumber(index, number);
-    return true;
+    return text && readEnteredNumber(text, number) && storeEnteredNumber(index, number);
 }
 
 bool CPluginBasis::getVendorString(char* text)

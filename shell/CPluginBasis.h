@@ -4,11 +4,14 @@
 // arrangements. The product derives from it and adds its algorithm and its editor.
 //
 // Threads: processReplacing runs on the host's audio thread, setParameter on the audio or
-// the main thread, everything else on non-audio threads (hosts use more than one). The audio
-// thread never allocates, locks or waits: only the non-audio side builds or destroys the
-// algorithm, kept from a running block by two sequentially consistent flags
-// (algorithmReady, blockInProgress); the settings it is built from are serialised between
-// non-audio threads by configurationMutex.
+// the main thread, everything else on non-audio threads, of which there may be several at
+// once (a GUI thread saving the session while a worker switches programs). The audio thread
+// never allocates, locks or waits: only the non-audio side builds or destroys the algorithm,
+// kept from a running block by two sequentially consistent flags (algorithmReady,
+// blockInProgress); the settings it is built from are serialised between non-audio threads
+// by configurationMutex. The program and chunk operations are serialised between those
+// threads by programLock; the audio thread never takes it and never reads program memory,
+// it sees only the store's atomic values.
 
 #include "platform/vst2/AudioEffectX.h"
 #include "platform/vst2/VstKeyCode.h"
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 class COpcodesBasis;
 
@@ -51,13 +55,22 @@ public:
     void getParameterName(int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* label) override;
     void getParameterDisplay(int32_t index, char* text) override;
+    // True when a number was read and stored; false (the value kept) for a null text, text
+    // that holds no number, NaN, or an index outside the store.
     bool string2parameter(int32_t index, char* text) override;
 
-    // Thread: main.
+    // Thread: any non-audio thread; serialised by programLock.
     void setProgram(int32_t program) override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
+    // The stored name of any program, without switching to it; false outside 0..9.
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    // The chunk is copied for the calling thread: the bytes stay as handed out until that
+    // thread asks again (or more threads than kChunkCopies ask in between).
     int32_t getChunk(void** data, bool programOnly) override;
+    // Answers 1 when the chunk was taken, 0 when it was refused (no data, a size other than
+    // the program's or the bank's, a parameter value that is not finite). A refused chunk
+    // changes nothing.
     int32_t setChunk(void* data, int32_t size, bool programOnly) override;
     bool setSpeakerArrangement(vst2::SpeakerArrangement* in,
                                vst2::SpeakerArrangement* out) override;
@@ -82,7 +95,8 @@ public:
     virtual void rebuildAlgorithm() = 0;
     // Creates the parameter store, the editor and the programs. Thread: the entry's.
     virtual void createEditor() = 0;
-    // Thread: main.
+    // Thread: non-audio, holding programLock (or during initPrograms, before the host has
+    // the instance).
     virtual void storeProgram(int32_t program);
     virtual void loadProgram(int32_t program);
     virtual void loadFactoryBank();
@@ -106,16 +120,29 @@ protected:
     // The block size the algorithm's buffers are built for.
     int32_t workBlockSize() const;
 
-    // False for a value that is not taken: not finite, or not finite once mapped to the
-    // parameter's units. The parameter then keeps its value and nobody is told. Thread: any.
+    // False for a value that is not taken: not finite. The parameter then keeps its value
+    // and nobody is told. Thread: any.
     bool takesValue(int32_t index, float value) const;
+    // A value from the host, a chunk or a preset kept within its range: 0..1 for a host
+    // parameter, the descriptor's range for an internal one. Values within it are returned
+    // as they are, bit for bit. Thread: any.
+    float limitedValue(int32_t index, float value) const;
     // A number typed by the user, ',' accepted as decimal point (the text is changed in
     // place). False when the text does not start with a number or reads as NaN.
     static bool readEnteredNumber(char* text, float& number);
-    // Limits number to the parameter's range and stores it in its own units.
-    void storeEnteredNumber(int32_t index, float number);
+    // Limits number to the parameter's range and stores it in its own units; false (nothing
+    // stored) for an index outside the store.
+    bool storeEnteredNumber(int32_t index, float number);
     uint8_t* programBytes(int32_t program) const;
     uint8_t* programField(int32_t program, int32_t field) const;
+    // Whether every parameter word of `programs` program chunks at data reads as a finite
+    // value; data blocks are taken as they are.
+    bool chunkValuesTaken(const uint8_t* data, int32_t programs) const;
+    // Copies `programs` checked program chunks over program memory from `first` on, each
+    // value kept within its range and each name terminated within its slot.
+    void copyCheckedPrograms(const uint8_t* data, int32_t first, int32_t programs);
+    // The chunk copy of the calling thread, taken over from the least recently used one.
+    uint8_t* chunkCopyForThisThread();
 
     int32_t vstParameterCount;
     int32_t storedParameterCount;
@@ -125,6 +152,19 @@ protected:
     int32_t programSize = 0;
     uint8_t* programMemory = nullptr;
     uint8_t** programTable = nullptr; // programCount rows of (programNameIndex + 1) fields
+    // Program memory, the current program and the chunk copies, between non-audio threads.
+    std::mutex programLock;
+    // Threads that may save chunks at once (a host's GUI, worker and scanner threads).
+    static constexpr int32_t kChunkCopies = 4;
+    struct ChunkCopy
+    {
+        uint8_t* bytes = nullptr; // room for a bank, inside chunkCopyMemory
+        std::thread::id owner;    // the thread it was last handed to
+        uint64_t lastUse = 0;     // chunkCopyUses at that time
+    };
+    uint8_t* chunkCopyMemory = nullptr; // kChunkCopies banks
+    ChunkCopy chunkCopies[kChunkCopies];
+    uint64_t chunkCopyUses = 0;
     COpcodesBasis* parameterStore = nullptr;
     int32_t builtBlockSize = 0;
     int32_t inputChannels;

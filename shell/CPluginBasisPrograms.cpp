@@ -19,6 +19,22 @@ namespace
 {
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
+float readBigEndianFloat(const uint8_t* field)
+{
+    const uint32_t bits = static_cast<uint32_t>(field[0]) << 24 |
+                          static_cast<uint32_t>(field[1]) << 16 |
+                          static_cast<uint32_t>(field[2]) << 8 | static_cast<uint32_t>(field[3]);
+    return std::bit_cast<float>(bits);
+}
+
+void writeBigEndianFloat(uint8_t* field, float value)
+{
+    const auto bits = std::bit_cast<uint32_t>(value);
+    const uint8_t word[4] = {static_cast<uint8_t>(bits >> 24), static_cast<uint8_t>(bits >> 16),
+                             static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)};
+    std::memcpy(field, word, 4);
+}
+
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -60,6 +76,46 @@ void CPluginBasis::swapWords(void* bytes, int32_t byteCount)
         swapWord(static_cast<uint8_t*>(bytes) + offset);
 }
 
+bool CPluginBasis::chunkValuesTaken(const uint8_t* data, int32_t programs) const
+{
+    for (int32_t j = 0; j < programs; ++j)
+    {
+        const uint8_t* field = data + static_cast<size_t>(j) * static_cast<size_t>(programSize);
+        for (int32_t i = 0; i < storedParameterCount; ++i)
+        {
+            const int32_t size = parameterStore->dataSize(i);
+            if (size == 4 && !takesValue(i, readBigEndianFloat(field)))
+                return false;
+            field += size;
+        }
+    }
+    return true;
+}
+
+void CPluginBasis::copyCheckedPrograms(const uint8_t* data, int32_t first, int32_t programs)
+{
+    for (int32_t j = 0; j < programs; ++j)
+    {
+        const uint8_t* source = data + static_cast<size_t>(j) * static_cast<size_t>(programSize);
+        for (int32_t i = 0; i < storedParameterCount; ++i)
+        {
+            uint8_t* field = programField(first + j, i);
+            const int32_t size = parameterStore->dataSize(i);
+            if (size == 4)
+                writeBigEndianFloat(field, limitedValue(i, readBigEndianFloat(source)));
+            else
+                std::memcpy(field, source, static_cast<size_t>(size));
+            source += size;
+        }
+        // A name that fills its slot is cut to the slot's last whole character.
+        char* name = reinterpret_cast<char*>(programField(first + j, programNameIndex));
+        std::memcpy(name, source, static_cast<size_t>(programNameSize));
+        const size_t last = static_cast<size_t>(programNameSize) - 1;
+        if (strnlen(name, static_cast<size_t>(programNameSize)) > last)
+            name[vst2::characterBoundary(name, last)] = '\0';
+    }
+}
+
 void CPluginBasis::initPrograms()
 {
     if (!parameterStore)
@@ -71,13 +127,26 @@ void CPluginBasis::initPrograms()
 
     std::free(programMemory);
     std::free(programTable);
-    programMemory = static_cast<uint8_t*>(
-        std::calloc(static_cast<size_t>(programCount), static_cast<size_t>(programSize)));
+    std::free(chunkCopyMemory);
+    const size_t bankSize = static_cast<size_t>(programCount) * static_cast<size_t>(programSize);
+    programMemory = static_cast<uint8_t*>(std::calloc(bankSize, 1));
     const size_t fields = static_cast<size_t>(programNameIndex) + 1;
     programTable = static_cast<uint8_t**>(
         std::calloc(static_cast<size_t>(programCount) * fields, sizeof(uint8_t*)));
-    if (!programMemory || !programTable)
+    chunkCopyMemory = static_cast<uint8_t*>(std::calloc(kChunkCopies, bankSize));
+    for (int32_t k = 0; k < kChunkCopies; ++k)
+        chunkCopies[k] = ChunkCopy{chunkCopyMemory ? chunkCopyMemory + k * bankSize : nullptr,
+                                   std::thread::id(), 0};
+    if (!programMemory || !programTable || !chunkCopyMemory)
+    {
+        std::free(programMemory);
+        std::free(programTable);
+        std::free(chunkCopyMemory);
+        programMemory = nullptr;
+        programTable = nullptr;
+        chunkCopyMemory = nullptr;
         return;
+    }
     for (int32_t j = 0; j < programCount; ++j)
     {
         uint8_t* field = programBytes(j);
@@ -117,10 +186,8 @@ void CPluginBasis::storeProgram(int32_t program)
                 swapWords(field, size);
             continue;
         }
-        const float value = getParameter(i);
-        std::memcpy(field, &value, 4);
-        if (kLittleEndian)
-            swapWord(field);
+        // Written whole, never in machine order first.
+        writeBigEndianFloat(field, getParameter(i));
     }
 }
 
@@ -144,13 +211,7 @@ void CPluginBasis::loadProgram(int32_t program)
                 editor->onParameterData(i, block.data(), size, 0);
             continue;
         }
-        uint8_t word[4];
-        std::memcpy(word, field, 4);
-        if (kLittleEndian)
-            swapWord(word);
-        float value = 0.0f;
-        std::memcpy(&value, word, 4);
-        setParameter(i, value);
+        setParameter(i, readBigEndianFloat(field));
     }
     parameterStore->lowerLoadDepth();
 }
@@ -164,6 +225,7 @@ void CPluginBasis::copyProgramName(char* text, int32_t program)
 
 void CPluginBasis::setProgram(int32_t program)
 {
+    const std::lock_guard<std::mutex> lock(programLock);
     if (program < 0 || program >= programCount || !programMemory)
         return;
     storeProgram(currentProgram);
@@ -173,6 +235,7 @@ void CPluginBasis::setProgram(int32_t program)
 
 void CPluginBasis::setProgramName(char* name)
 {
+    const std::lock_guard<std::mutex> lock(programLock);
     auto* slot = reinterpret_cast<char*>(programField(currentProgram, programNameIndex));
     if (!name || !slot)
         return;
@@ -182,32 +245,72 @@ void CPluginBasis::setProgramName(char* name)
 
 void CPluginBasis::getProgramName(char* name)
 {
+    const std::lock_guard<std::mutex> lock(programLock);
     copyProgramName(name, currentProgram);
+}
+
+bool CPluginBasis::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text)
+{
+    const std::lock_guard<std::mutex> lock(programLock);
+    if (!text || !programField(index, programNameIndex))
+        return false;
+    copyProgramName(text, index);
+    return true;
+}
+
+uint8_t* CPluginBasis::chunkCopyForThisThread()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    ChunkCopy* chosen = &chunkCopies[0];
+    for (ChunkCopy& copy : chunkCopies)
+    {
+        if (copy.owner == self)
+        {
+            chosen = &copy;
+            break;
+        }
+        if (copy.lastUse < chosen->lastUse)
+            chosen = &copy;
+    }
+    chosen->owner = self;
+    chosen->lastUse = ++chunkCopyUses;
+    return chosen->bytes;
 }
 
 int32_t CPluginBasis::getChunk(void** data, bool programOnly)
 {
     if (!data)
         return 0;
+    const std::lock_guard<std::mutex> lock(programLock);
     *data = nullptr;
     if (!programMemory)
         return 0;
     storeProgram(currentProgram);
-    *data = programOnly ? programBytes(currentProgram) : programMemory;
-    return programOnly ? programSize : programCount * programSize;
+    // Program memory itself changes with every switch and every save: the host reads its
+    // chunk from a copy that stays as it is while this or another thread goes on.
+    const int32_t size = programOnly ? programSize : programCount * programSize;
+    uint8_t* copy = chunkCopyForThisThread();
+    std::memcpy(copy, programOnly ? programBytes(currentProgram) : programMemory,
+                static_cast<size_t>(size));
+    *data = copy;
+    return size;
 }
 
 int32_t CPluginBasis::setChunk(void* data, int32_t size, bool programOnly)
 {
-    if (!data || !programMemory)
+    const std::lock_guard<std::mutex> lock(programLock);
+    if (!data || !programMemory || !parameterStore)
         return 0;
-    const int32_t expected = programOnly ? programSize : programCount * programSize;
-    if (size != expected)
+    const int32_t programs = programOnly ? 1 : programCount;
+    if (size != programs * programSize)
         return 0;
-    std::memcpy(programOnly ? programBytes(currentProgram) : programMemory, data,
-                static_cast<size_t>(size));
+    // The whole chunk is checked before any of it is stored: a refused chunk changes nothing.
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (!chunkValuesTaken(bytes, programs))
+        return 0;
+    copyCheckedPrograms(bytes, programOnly ? currentProgram.load() : 0, programs);
     loadProgram(currentProgram);
-    return 0;
+    return 1;
 }
 
 void CPluginBasis::loadFactoryBank()

@@ -2,6 +2,7 @@
 
 #include "platform/vst2/AEffEditor.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -160,6 +161,10 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case op::getChunk:
         return getChunk(static_cast<void**>(ptr), index != 0);
     case op::setChunk:
+        // A size that does not fit the interface's 32-bit chunk size is no chunk of ours:
+        // narrowing it would take 2^32 + 760 bytes for 760.
+        if (value < 0 || value > INT32_MAX)
+            return 0;
         return setChunk(ptr, static_cast<int32_t>(value), index != 0);
     case op::kitRedrawBytes:
         if (ptr)

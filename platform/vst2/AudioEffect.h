@@ -7,6 +7,7 @@
 
 #include "platform/vst2/vst2abi.h"
 
+#include <atomic>
 #include <cstdint>
 
 class AEffEditor;
@@ -77,7 +78,8 @@ protected:
     int32_t blockSize = 1024;
     int32_t numPrograms;
     int32_t numParams;
-    int32_t currentProgram = 0;
+    // Written by the program operations of the main thread(s); read from any thread.
+    std::atomic<int32_t> currentProgram{0};
     vst2::EffectRecord cEffect{};
 
 private:

@@ -6,11 +6,42 @@
 
 namespace vst2
 {
+namespace
+{
+bool continuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
+} // namespace
+
+size_t characterBoundary(const char* text, size_t cut)
+{
+    if (!text || !continuationByte(text[cut]))
+        return cut;
+    // A UTF-8 character has at most three continuation bytes after its lead byte.
+    size_t start = cut;
+    while (start > 0 && cut - start < 3 && continuationByte(text[start]))
+        --start;
+    // The lead byte tells the character's length: 110xxxxx two bytes, 1110xxxx three,
+    // 11110xxx four.
+    const auto lead = static_cast<unsigned char>(text[start]);
+    size_t length = 0;
+    if (lead >= 0xC0u && lead < 0xE0u)
+        length = 2;
+    else if (lead >= 0xE0u && lead < 0xF0u)
+        length = 3;
+    else if (lead >= 0xF0u && lead < 0xF8u)
+        length = 4;
+    return length != 0 && start + length > cut ? start : cut;
+}
+
 void copyHostText(char* destination, const char* source, size_t capacity)
 {
     if (!destination || capacity == 0)
         return;
-    const size_t length = source ? strnlen(source, capacity - 1) : 0;
+    size_t length = source ? strnlen(source, capacity - 1) : 0;
+    if (length == capacity - 1 && source[length] != '\0')
+        length = characterBoundary(source, length);
     if (length)
         std::memcpy(destination, source, length);
     destination[length] = '\0';

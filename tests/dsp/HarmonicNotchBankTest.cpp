@@ -71,16 +71,20 @@ TEST(HarmonicNotchBank, TunesEveryHarmonicWithTheGrowingBandwidthTable)
     }
 }
 
-TEST(HarmonicNotchBank, GainPositionSetsEveryDepthWithAFloor)
+TEST(HarmonicNotchBank, GainPositionSetsEveryDepthWithinTheFloorAndAHalf)
 {
     struct Case
     {
         float position;
         float depth;
     };
+    // Below position 0 the depth would pass 0.5 and the notch would boost its band (issue
+    // 9, item 1): it stops at 0.5, where the notch is transparent.
     const Case cases[] = {
         {0.0f, 0.5f},       {0.5f, 0.25f},   {0.9f, (1.0f - 0.9f) * 0.5f},
-        {0.9998f, 0.0001f}, {1.0f, 0.0001f}, {std::numeric_limits<float>::quiet_NaN(), 0.0001f}};
+        {0.9998f, 0.0001f}, {1.0f, 0.0001f}, {std::numeric_limits<float>::quiet_NaN(), 0.0001f},
+        {-1.0f, 0.5f},      {-1e30f, 0.5f},  {-std::numeric_limits<float>::infinity(), 0.5f},
+        {1e30f, 0.0001f}};
     TunedBank tuned(2);
     for (const Case& c : cases)
     {

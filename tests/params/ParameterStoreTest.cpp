@@ -276,4 +276,65 @@ TEST(ParameterStore, ConcurrentSetAndTakeLoseNoChange)
     EXPECT_EQ(lost, 0) << "changes lost in " << kRounds << " rounds";
 }
 
+// Issue 9, item 3: resetChangeMarks cleared every mark, stored 0 into the count and marked
+// again. A setter that marked in between was counted and then wiped from the count, while
+// its mark stayed set: every later change of the parameter found the mark set, was not
+// counted, and the shell (which looks at the count first) never delivered it. Here a setter
+// runs against resets; after each round, with both quiet, the count shows every mark.
+TEST(ParameterStore, ResetAgainstASetterLeavesNoMarkUncounted)
+{
+    APTarvelloOpcodes store;
+    const auto product = testing_descriptors::productDescriptors();
+    store.setDescriptors(product.data(), 3, false);
+    std::atomic<int> phase{0}; // odd: the setter sets; even: it acknowledges and waits
+    std::atomic<int> acknowledged{0};
+    std::thread setter(
+        [&]
+        {
+            float value = 0.0f;
+            for (;;)
+            {
+                const int p = phase.load();
+                if (p < 0)
+                    return;
+                if (p & 1)
+                {
+                    value = value < 70.0f ? value + 0.5f : 0.0f;
+                    store.setValue(0, value);
+                    store.takeValue(1);
+                }
+                else
+                {
+                    acknowledged.store(p);
+                }
+            }
+        });
+    int uncounted = 0;
+    constexpr int kRounds = 20000;
+    for (int k = 0; k < kRounds; ++k)
+    {
+        phase.store(2 * k + 1);
+        for (int r = 0; r < 4; ++r)
+        {
+            store.resetChangeMarks();
+            store.takeValue(0);
+        }
+        store.resetChangeMarks();
+        phase.store(2 * k + 2);
+        while (acknowledged.load() != 2 * k + 2)
+            std::this_thread::yield();
+        int marks = 0;
+        for (int32_t i = 0; i < 3; ++i)
+            marks += store.isChanged(i) ? 1 : 0;
+        if (store.changedParameters() < marks)
+            ++uncounted;
+        // Deliver everything, as the shell does, so that the next round starts clean.
+        for (int32_t i = 0; i < 3; ++i)
+            store.takeValue(i);
+    }
+    phase.store(-1);
+    setter.join();
+    EXPECT_EQ(uncounted, 0) << "rounds of " << kRounds << " that left a mark uncounted";
+}
+
 } // namespace

@@ -3,6 +3,9 @@
 #include "tests/shell/LoadedPlugin.h"
 #include "tests/shell/RecordingEditor.h"
 
+#include <algorithm>
+#include <bit>
+
 using namespace testing_plugin;
 namespace op = vst2::EffectOpcode;
 
@@ -17,11 +20,11 @@ protected:
         editor = new RecordingEditor(p.plugin);
         p.plugin->setEditor(editor);
     }
-    std::string enter(int32_t index, std::string typed)
+    std::string enter(int32_t index, std::string typed, intptr_t answer = 1)
     {
         std::vector<char> buffer(typed.begin(), typed.end());
         buffer.push_back('\0');
-        EXPECT_EQ(p.dispatch(op::string2Parameter, index, 0, buffer.data()), 1);
+        EXPECT_EQ(p.dispatch(op::string2Parameter, index, 0, buffer.data()), answer) << typed;
         return buffer.data();
     }
 
@@ -62,8 +65,7 @@ TEST_F(ParameterRouting, NonFiniteHostValuesAreNotTaken)
     p.setParameter(1, 0.5f);
     editor->changes.clear();
     const float before[3] = {p.store->getValue(0), p.store->getValue(1), p.store->getValue(2)};
-    // The huge positions are finite but overflow to infinity in the parameters' units.
-    for (float bad : {NAN, INFINITY, -INFINITY, 3e38f, -3e38f})
+    for (float bad : {NAN, INFINITY, -INFINITY})
         for (int32_t index = 0; index < 3; ++index)
         {
             p.setParameter(index, bad);
@@ -72,9 +74,80 @@ TEST_F(ParameterRouting, NonFiniteHostValuesAreNotTaken)
         }
     EXPECT_TRUE(editor->changes.empty());
     EXPECT_TRUE(p.host.automationReports().empty());
-    // Finite values outside 0..1 are taken unlimited, as stored chunks may rely on.
-    p.setParameter(1, 1.5f);
-    EXPECT_FLOAT_EQ(p.store->getValue(1), 85.0f);
+}
+
+// Issue 9, item 1: values outside 0..1 were stored as given; -1e30 showed as
+// "-74000003229132684596476031008768.00" and -1 turned the hum cut into a boost.
+TEST_F(ParameterRouting, HostValuesOutsideZeroToOneAreKeptWithinIt)
+{
+    struct Case
+    {
+        int32_t index;
+        float given, stored;
+        const char* shown;
+    };
+    for (Case c : {Case{0, -1e30f, 0.0f, "0.00"}, Case{0, -1.0f, 0.0f, "0.00"},
+                   Case{0, 1.5f, 74.0f, "74.00"}, Case{0, 3e38f, 74.0f, "74.00"},
+                   Case{1, 1.5f, 70.0f, "70.00"}, Case{1, -3e38f, 40.0f, "40.00"},
+                   Case{2, 7.0f, 2.0f, "16"}, Case{2, -0.6f, 0.0f, "4"}})
+    {
+        editor->changes.clear();
+        p.host.clearAutomationReports();
+        p.setParameter(c.index, c.given);
+        EXPECT_FLOAT_EQ(p.store->getValue(c.index), c.stored) << c.given << " for " << c.index;
+        EXPECT_EQ(p.text(op::getParamDisplay, c.index), c.shown);
+        const float position = p.getParameter(c.index);
+        EXPECT_TRUE(position >= 0.0f && position <= 1.0f) << position;
+        ASSERT_EQ(editor->changes.size(), 1u);
+        EXPECT_EQ(editor->changes[0].value, position) << "the editor sees the kept value";
+
+        p.setParameter(c.index, 0.5f);
+        p.plugin->setParameterAutomated(c.index, c.given);
+        EXPECT_FLOAT_EQ(p.store->getValue(c.index), c.stored);
+        ASSERT_FALSE(p.host.automationReports().empty());
+        EXPECT_EQ(p.host.automationReports().back().value, c.given < 0.0f ? 0.0f : 1.0f)
+            << "the host records the kept value";
+    }
+    // Values within the range pass bit for bit.
+    APTarvelloOpcodes units;
+    const auto descriptors = testing_descriptors::productDescriptors();
+    units.setDescriptors(descriptors.data(), 3, false);
+    for (float inside : {0.0f, -0.0f, 1.0f, 0.123456f, 1e-30f, 0.99999994f})
+        for (int32_t index = 0; index < 3; ++index)
+        {
+            p.setParameter(index, inside);
+            EXPECT_EQ(std::bit_cast<uint32_t>(p.store->getValue(index)),
+                      std::bit_cast<uint32_t>(units.denormalise(index, inside)))
+                << inside << " for " << index;
+        }
+}
+
+// The hum cut given below its range through the host or a chunk cuts nothing: the output is
+// the one of a cut of 0 dB, sample for sample, and never louder than the input.
+TEST_F(ParameterRouting, ACutBelowItsRangeNeverBoostsTheHum)
+{
+    for (float given : {-1.0f, -1e30f})
+    {
+        LoadedPlugin fresh;
+        fresh.load();
+        fresh.setParameter(0, given);
+        fresh.resume();
+        ReferenceAlgo reference(Values{0.0f, 50.0f, 0.0f});
+        float peakIn = 0.0f, peakOut = 0.0f;
+        for (int b = 0; b < 20; ++b)
+        {
+            StereoBlock input = humSignal(1024, int64_t{b} * 1024);
+            const StereoBlock output = process(fresh, input);
+            ASSERT_EQ(output, reference.process(input)) << given << ", block " << b;
+            for (int c = 0; c < 2; ++c)
+                for (size_t i = 0; i < 1024; ++i)
+                {
+                    peakIn = std::max(peakIn, std::fabs(input.samples[c][i]));
+                    peakOut = std::max(peakOut, std::fabs(output.samples[c][i]));
+                }
+        }
+        EXPECT_LE(peakOut, peakIn * 1.001f) << given;
+    }
 }
 
 TEST_F(ParameterRouting, NamesAndLabels)
@@ -138,16 +211,23 @@ TEST_F(ParameterRouting, TextEntry)
         enter(c.index, c.typed);
         EXPECT_FLOAT_EQ(p.store->getValue(c.index), c.stored) << c.typed;
     }
-    // Text that is no number, or NaN, changes nothing.
-    for (const char* typed : {"", "Hz", "nan", "-nan"})
-    {
-        p.store->setValue(1, 52.0f);
-        enter(1, typed);
-        EXPECT_FLOAT_EQ(p.store->getValue(1), 52.0f) << typed;
-    }
-    EXPECT_EQ(p.dispatch(op::string2Parameter, 1, 0, nullptr), 1);
+    // Issue 9, item 9: text that is no number, or NaN, changes nothing and is answered
+    // false (it was answered true).
+    for (const char* typed : {"", "Hz", "abc", "nan", "-nan", "NAN(0x1)", ",", " "})
+        for (int32_t index = 0; index < 3; ++index)
+        {
+            p.store->setValue(index, 1.0f);
+            p.store->takeValue(index);
+            enter(index, typed, 0);
+            EXPECT_FLOAT_EQ(p.store->getValue(index), 1.0f) << typed;
+            EXPECT_FALSE(p.store->isChanged(index)) << typed;
+        }
+    EXPECT_EQ(p.dispatch(op::string2Parameter, 1, 0, nullptr), 0) << "no text";
     char outside[] = "5";
-    EXPECT_EQ(p.dispatch(op::string2Parameter, 7, 0, outside), 1);
+    EXPECT_EQ(p.dispatch(op::string2Parameter, 7, 0, outside), 0) << "no such parameter";
+    char read[] = "45abc";
+    EXPECT_EQ(p.dispatch(op::string2Parameter, 1, 0, read), 1) << "a number, then text";
+    EXPECT_FLOAT_EQ(p.store->getValue(1), 45.0f);
 }
 
 TEST_F(ParameterRouting, FewStepParametersReportTheOldValueFirst)

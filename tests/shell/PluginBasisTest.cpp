@@ -68,6 +68,9 @@ TEST(PluginBasis, BaseTextsAndEntry)
     char typed[] = "16,5";
     EXPECT_TRUE(plugin.string2parameter(0, typed));
     EXPECT_FLOAT_EQ(plugin.getParameterStore()->getValue(0), 10.0f) << "limited to the range";
+    char notANumber[] = "abc";
+    EXPECT_FALSE(plugin.string2parameter(0, notANumber));
+    EXPECT_FLOAT_EQ(plugin.getParameterStore()->getValue(0), 10.0f);
 }
 
 TEST(PluginBasis, DataBlocksTravelAsBigEndianWordsAndReachTheEditorHook)
@@ -85,7 +88,7 @@ TEST(PluginBasis, DataBlocksTravelAsBigEndianWordsAndReachTheEditorHook)
 
     bank[76 + 4] = 9; // program 1's block, zero until now
     bank[76 + 11] = 7;
-    ASSERT_EQ(plugin.setChunk(bank.data(), static_cast<int32_t>(bank.size()), false), 0);
+    ASSERT_EQ(plugin.setChunk(bank.data(), static_cast<int32_t>(bank.size()), false), 1);
     editor->calls.clear();
     plugin.setProgram(1);
     uint32_t loaded[2] = {};

@@ -118,8 +118,9 @@ TEST(PluginEntry, IdentificationAnswers)
     char canDo[] = "receiveVstMidiEvent";
     EXPECT_EQ(p.dispatch(op::canDo, 0, 0, canDo), 0);
     char indexed[64] = "untouched";
-    EXPECT_EQ(p.dispatch(op::getProgramNameIndexed, 1, 0, indexed), 0);
-    EXPECT_STREQ(indexed, "untouched");
+    EXPECT_EQ(p.dispatch(op::getProgramNameIndexed, 1, 0, indexed), 1);
+    EXPECT_STREQ(indexed, "Init 2") << "program 1's name, without switching to it";
+    EXPECT_EQ(p.dispatch(op::getProgram), 0);
 }
 
 TEST(PluginEntry, UnlistedOpcodesAnswerZeroInEveryState)

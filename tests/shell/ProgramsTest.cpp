@@ -2,7 +2,10 @@
 
 #include "tests/shell/LoadedPlugin.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <limits>
 
 using namespace testing_plugin;
 namespace op = vst2::EffectOpcode;
@@ -133,7 +136,7 @@ TEST(Programs, ProgramChunkReflectsLiveValuesAndRestoresExactly)
         EXPECT_EQ(restore(p, bytes, true), 0);
         EXPECT_FLOAT_EQ(p.getParameter(0), 0.25f) << wrong << " bytes change nothing";
     }
-    EXPECT_EQ(restore(p, replacement, true), 0);
+    EXPECT_EQ(restore(p, replacement, true), 1) << "taken";
     EXPECT_FLOAT_EQ(p.store->getValue(0), 37.0f);
     EXPECT_FLOAT_EQ(p.store->getValue(1), 55.0f);
     EXPECT_FLOAT_EQ(p.store->getValue(2), 2.0f);
@@ -157,7 +160,7 @@ TEST(Programs, BankChunkReplacesAllTenOnlyTheCurrentBecomesLive)
     }
     EXPECT_EQ(restore(p, std::vector<uint8_t>(bank.begin(), bank.end() - 1), false), 0);
     EXPECT_EQ(programName(p), "Init 3");
-    EXPECT_EQ(restore(p, bank, false), 0);
+    EXPECT_EQ(restore(p, bank, false), 1);
     EXPECT_EQ(p.dispatch(op::getProgram), 2);
     EXPECT_EQ(programName(p), "Bank 2");
     EXPECT_FLOAT_EQ(p.store->getValue(0), 37.0f);
@@ -171,29 +174,227 @@ TEST(Programs, BankChunkReplacesAllTenOnlyTheCurrentBecomesLive)
     EXPECT_FLOAT_EQ(p.store->getValue(2), 1.0f);
 }
 
-TEST(Programs, NonFiniteChunkValuesAreNotTaken)
+std::vector<uint8_t> bankOf(const std::vector<uint8_t>& program)
+{
+    std::vector<uint8_t> bank;
+    for (int j = 0; j < 10; ++j)
+        bank.insert(bank.end(), program.begin(), program.end());
+    return bank;
+}
+
+// Issue 9, item 6: a bank of NaNs was stored whole and setChunk answered 0 either way.
+TEST(Programs, ChunksWithValuesThatAreNotNumbersAreRefusedWhole)
 {
     LoadedPlugin p;
     p.load();
+    p.dispatch(op::setProgram, 0, 4);
     p.setParameter(1, 0.5f);
+    const auto bankBefore = chunk(p, false);
+    const auto check = [&](const char* what)
+    {
+        EXPECT_EQ(chunk(p, false), bankBefore) << what;
+        EXPECT_FLOAT_EQ(p.store->getValue(0), 37.0f) << what;
+        EXPECT_FLOAT_EQ(p.store->getValue(1), 55.0f) << what;
+        EXPECT_FLOAT_EQ(p.store->getValue(2), 0.0f) << what;
+        EXPECT_EQ(programName(p), "Init 5") << what;
+        EXPECT_EQ(p.dispatch(op::getProgram), 4) << what;
+    };
     const float quietNan = std::nanf("");
     EXPECT_EQ(restore(p, programChunk(quietNan, INFINITY, -INFINITY, "Broken"), true), 0);
-    EXPECT_FLOAT_EQ(p.store->getValue(0), 37.0f);
-    EXPECT_FLOAT_EQ(p.store->getValue(1), 55.0f);
+    check("a program of non-numbers");
+    EXPECT_EQ(restore(p, programChunk(0.25f, 0.25f, quietNan, "Broken"), true), 0);
+    check("a program with one NaN");
+    EXPECT_EQ(restore(p, bankOf(programChunk(quietNan, quietNan, quietNan, "NaN")), false), 0);
+    check("a bank of NaNs");
+    // One bad word in program 7 keeps programs 0..6 from being replaced as well.
+    auto bank = bankOf(programChunk(0.25f, 0.75f, 0.5f, "Good"));
+    const auto infinity = bigEndian(INFINITY);
+    std::copy(infinity.begin(), infinity.end(), bank.begin() + 7 * kProgramSize + 4);
+    EXPECT_EQ(restore(p, bank, false), 0);
+    check("a bank with one infinity");
+    // Every NaN pattern, signalling ones included.
+    for (uint32_t bits : {0x7F800001u, 0xFFFFFFFFu, 0x7FC00000u, 0xFF800000u})
+    {
+        auto program = programChunk(0.5f, 0.5f, 0.5f, "Bits");
+        for (int b = 0; b < 4; ++b)
+            program[static_cast<size_t>(b)] = static_cast<uint8_t>(bits >> (24 - 8 * b));
+        EXPECT_EQ(restore(p, program, true), 0) << std::hex << bits;
+    }
+    check("NaN and infinity bit patterns");
+    EXPECT_EQ(p.dispatch(op::setChunk, 1, kProgramSize, nullptr), 0);
+    check("no data");
+    // After all that, a good chunk is still taken.
+    EXPECT_EQ(restore(p, programChunk(0.25f, 0.25f, 0.5f, "Fine"), true), 1);
+    EXPECT_EQ(programName(p), "Fine");
+}
+
+// Issue 9, item 6: the 64-bit size was narrowed, so 2^32 + 760 bytes were taken as 760.
+TEST(Programs, ChunkSizesThatDoNotFitAreRefused)
+{
+    LoadedPlugin p;
+    p.load();
+    const auto bankBefore = chunk(p, false);
+    auto bank = bankOf(programChunk(0.25f, 0.75f, 0.5f, "Narrowed"));
+    for (intptr_t size : {(intptr_t{1} << 32) + kBankSize, (intptr_t{1} << 32) + kProgramSize,
+                          intptr_t{-1}, -intptr_t{kBankSize}, intptr_t{INT32_MAX} + 1,
+                          std::numeric_limits<intptr_t>::min() + kBankSize})
+    {
+        EXPECT_EQ(p.dispatch(op::setChunk, 0, size, bank.data()), 0) << size;
+        EXPECT_EQ(p.dispatch(op::setChunk, 1, size, bank.data()), 0) << size;
+        EXPECT_EQ(chunk(p, false), bankBefore) << size;
+    }
+    EXPECT_EQ(p.dispatch(op::setChunk, 0, kBankSize, bank.data()), 1);
+    EXPECT_EQ(programName(p), "Narrowed");
+}
+
+// Issue 9, item 1: finite values outside 0..1 in a chunk were stored as given and turned the
+// hum cut into a boost or an explosion at session restore.
+TEST(Programs, ChunkValuesOutsideZeroToOneAreKeptWithinIt)
+{
+    LoadedPlugin p;
+    p.load();
+    EXPECT_EQ(restore(p, programChunk(FLT_MAX, -FLT_MAX, FLT_MAX, "Huge"), true), 1);
+    EXPECT_FLOAT_EQ(p.store->getValue(0), 74.0f);
+    EXPECT_FLOAT_EQ(p.store->getValue(1), 40.0f);
+    EXPECT_FLOAT_EQ(p.store->getValue(2), 2.0f);
+    EXPECT_EQ(restore(p, programChunk(-1e30f, 2.0f, -0.5f, "Wide"), true), 1);
+    EXPECT_FLOAT_EQ(p.store->getValue(0), 0.0f);
+    EXPECT_FLOAT_EQ(p.store->getValue(1), 70.0f);
     EXPECT_FLOAT_EQ(p.store->getValue(2), 0.0f);
-    EXPECT_EQ(programName(p), "Broken");
-    // Finite floats whose value in the parameters' units is infinite are not taken either,
-    // and the audio stays finite.
-    EXPECT_EQ(restore(p, programChunk(FLT_MAX, -FLT_MAX, FLT_MAX, "Huge"), true), 0);
-    EXPECT_FLOAT_EQ(p.store->getValue(0), 37.0f);
-    EXPECT_FLOAT_EQ(p.store->getValue(1), 55.0f);
-    EXPECT_FLOAT_EQ(p.store->getValue(2), 0.0f);
+    EXPECT_EQ(p.text(op::getParamDisplay, 0), "0.00");
+    EXPECT_EQ(chunk(p, true), programChunk(0.0f, 1.0f, 0.0f, "Wide"));
+
+    // Stored in a bank, the other programs hold the kept values too.
+    auto bank = bankOf(programChunk(0.5f, 0.5f, 0.5f, "In"));
+    const auto minusOne = bigEndian(-1.0f);
+    std::copy(minusOne.begin(), minusOne.end(), bank.begin() + 6 * kProgramSize);
+    EXPECT_EQ(restore(p, bank, false), 1);
+    const auto stored = chunk(p, false);
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin() + 6 * kProgramSize,
+                                   stored.begin() + 6 * kProgramSize + 4),
+              bigEndian(0.0f));
+    // Values within 0..1 are stored bit for bit.
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.begin() + 12),
+              std::vector<uint8_t>(bank.begin(), bank.begin() + 12));
+}
+
+// Random chunks of the right size with finite words: every one is taken, its values stay
+// within 0..1, and the audio after it stays finite and no louder than the input (about 8 % of
+// blocks came out infinite or huge).
+TEST(Programs, RandomRightSizeChunksGiveBoundedAudio)
+{
+    LoadedPlugin p;
+    p.load();
     p.resume();
-    StereoBlock input = humSignal(1024);
-    EXPECT_TRUE(allFinite(process(p, input)));
-    // Finite values outside 0..1 are taken as they are.
-    EXPECT_EQ(restore(p, programChunk(2.0f, -1.0f, 0.5f, "Wide"), true), 0);
-    EXPECT_FLOAT_EQ(p.store->getValue(0), 148.0f);
-    EXPECT_FLOAT_EQ(p.store->getValue(1), 10.0f);
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto nextWord = [&]
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<uint32_t>(state >> 16);
+    };
+    int64_t position = 0;
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        std::vector<uint8_t> program(kProgramSize, 0);
+        for (int w = 0; w < 3; ++w)
+        {
+            uint32_t bits = nextWord();
+            if ((bits & 0x7F800000u) == 0x7F800000u) // not finite: refused, tested above
+                bits &= ~0x00800000u;
+            if (trial % 3 == 0)
+                bits = std::bit_cast<uint32_t>(static_cast<float>(bits % 4000) / 1000.0f - 2.0f);
+            for (int b = 0; b < 4; ++b)
+                program[static_cast<size_t>(4 * w + b)] =
+                    static_cast<uint8_t>(bits >> (24 - 8 * b));
+        }
+        std::memcpy(program.data() + 12, "Random", 7);
+        ASSERT_EQ(restore(p, program, true), 1) << "trial " << trial;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            const float position01 = p.getParameter(i);
+            ASSERT_TRUE(position01 >= 0.0f && position01 <= 1.0f)
+                << "trial " << trial << ", parameter " << i << ": " << position01;
+        }
+        StereoBlock input = humSignal(512, position);
+        position += 512;
+        const StereoBlock output = process(p, input);
+        for (int c = 0; c < 2; ++c)
+            for (float sample : output.samples[c])
+                ASSERT_TRUE(std::isfinite(sample) && std::fabs(sample) < 1.0f)
+                    << "trial " << trial << ": " << sample;
+    }
+}
+
+// Issue 9, item 8: names were cut at a byte count, leaving a lone UTF-8 lead byte.
+TEST(Programs, NamesAreCutAtCharacterBoundaries)
+{
+    LoadedPlugin p;
+    p.load();
+    char guitar[] = "Gitarre \xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC";
+    p.dispatch(op::setProgramName, 0, 0, guitar);
+    const std::string shown = programName(p);
+    EXPECT_EQ(shown, std::string(guitar, 8 + 7 * 2)) << "seven whole characters of eight";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk(p, true).data() + 12)),
+              std::string(guitar))
+        << "the chunk's 64-byte slot holds the whole name";
+    char indexed[64];
+    EXPECT_EQ(p.dispatch(op::getProgramNameIndexed, 0, 0, indexed), 1);
+    EXPECT_EQ(std::string(indexed), shown);
+
+    // 62 ASCII bytes and a euro sign: the slot keeps 63 bytes, so the sign goes.
+    std::string longName(62, 'e');
+    longName += "\xE2\x82\xAC";
+    p.dispatch(op::setProgramName, 0, 0, longName.data());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk(p, true).data() + 12)),
+              std::string(62, 'e'));
+    // A chunk whose name fills its slot without a terminator is cut in the same way.
+    auto program = programChunk(0.5f, 0.5f, 0.5f, "");
+    std::memset(program.data() + 12, 'n', 61);
+    std::memcpy(program.data() + 12 + 61, "\xE2\x82\xAC", 3);
+    EXPECT_EQ(restore(p, program, true), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk(p, true).data() + 12)),
+              std::string(61, 'n'));
+    EXPECT_EQ(programName(p), std::string(23, 'n'));
+}
+
+// Issue 9, item 15: the indexed name query answered false, so hosts listed ten programs as
+// "None" or "Preset 0..9".
+TEST(Programs, IndexedNamesAnswerEveryProgramWithoutSwitching)
+{
+    LoadedPlugin p;
+    p.load();
+    std::vector<uint8_t> bank;
+    for (int j = 0; j < 10; ++j)
+    {
+        const auto program = programChunk(0.1f * static_cast<float>(j), 0.5f, 0.5f,
+                                          ("Take " + std::to_string(j + 1)).c_str());
+        bank.insert(bank.end(), program.begin(), program.end());
+    }
+    ASSERT_EQ(restore(p, bank, false), 1);
+    p.dispatch(op::setProgram, 0, 3);
+    p.setParameter(0, 0.9f); // an edit of program 3 not yet saved
+    char renamed[] = "Live";
+    p.dispatch(op::setProgramName, 0, 0, renamed);
+    for (intptr_t category : {intptr_t{-1}, intptr_t{0}, intptr_t{5}})
+        for (int32_t j = 0; j < 10; ++j)
+        {
+            char name[256];
+            std::memset(name, 'x', sizeof name);
+            ASSERT_EQ(p.dispatch(op::getProgramNameIndexed, j, category, name), 1) << j;
+            EXPECT_EQ(std::string(name), j == 3 ? "Live" : "Take " + std::to_string(j + 1));
+            EXPECT_EQ(name[std::strlen(name) + 1], 'x') << "nothing written past the name";
+        }
+    EXPECT_EQ(p.dispatch(op::getProgram), 3) << "no program was switched to";
+    EXPECT_FLOAT_EQ(p.store->getValue(0), 66.6f) << "the unsaved edit is still live";
+    EXPECT_FLOAT_EQ(p.store->getValue(1), 55.0f);
+    for (int32_t outside : {-1, 10, 1000})
+    {
+        char name[64] = "untouched";
+        EXPECT_EQ(p.dispatch(op::getProgramNameIndexed, outside, 0, name), 0) << outside;
+        EXPECT_STREQ(name, "untouched");
+    }
+    EXPECT_EQ(p.dispatch(op::getProgramNameIndexed, 0, 0, nullptr), 0);
 }
 } // namespace

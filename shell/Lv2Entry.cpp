@@ -1,0 +1,89 @@
+// The library's LV2 entry: the stereo plug-in and its mono variant, each an EffectBinding
+// around the same instance the VST 2 entry builds.
+
+#include "platform/lv2/EffectBinding.h"
+#include "shell/APTarvelloPlugIn.h"
+#include "shell/Lv2Ports.h"
+#include "shell/PluginEntry.h"
+
+#include <iterator>
+#include <string_view>
+
+namespace
+{
+
+const lv2::PortMapping kMapping = {&createTarvelloEffect, &tarvello_lv2::toNormalised};
+
+lv2::EffectBinding* bindingOf(LV2_Handle handle)
+{
+    return static_cast<lv2::EffectBinding*>(handle);
+}
+
+template <uint32_t Channels>
+LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
+                       const LV2_Feature* const* features)
+{
+    return lv2::EffectBinding::create(
+        kMapping, {Channels, Channels, static_cast<uint32_t>(APTarvelloPlugIn::kParameters)},
+        sampleRate, features);
+}
+
+void connectPort(LV2_Handle handle, uint32_t port, void* data)
+{
+    bindingOf(handle)->connectPort(port, data);
+}
+
+void activate(LV2_Handle handle)
+{
+    bindingOf(handle)->activate();
+}
+
+void run(LV2_Handle handle, uint32_t frames)
+{
+    bindingOf(handle)->run(frames);
+}
+
+void deactivate(LV2_Handle handle)
+{
+    bindingOf(handle)->deactivate();
+}
+
+void cleanup(LV2_Handle handle)
+{
+    delete bindingOf(handle);
+}
+
+LV2_State_Status saveState(LV2_Handle handle, LV2_State_Store_Function store,
+                           LV2_State_Handle state, uint32_t, const LV2_Feature* const*)
+{
+    return bindingOf(handle)->save(store, state);
+}
+
+LV2_State_Status restoreState(LV2_Handle handle, LV2_State_Retrieve_Function retrieve,
+                              LV2_State_Handle state, uint32_t, const LV2_Feature* const*)
+{
+    return bindingOf(handle)->restore(retrieve, state);
+}
+
+const void* extensionData(const char* uri)
+{
+    static const LV2_State_Interface state = {&saveState, &restoreState};
+    if (std::string_view(uri) == LV2_STATE__interface)
+        return &state;
+    return nullptr;
+}
+
+const LV2_Descriptor kDescriptors[] = {
+    {tarvello_lv2::kStereoUri, &instantiate<2>, &connectPort, &activate, &run, &deactivate,
+     &cleanup, &extensionData},
+    {tarvello_lv2::kMonoUri, &instantiate<1>, &connectPort, &activate, &run, &deactivate,
+     &cleanup, &extensionData},
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const LV2_Descriptor*
+lv2_descriptor(uint32_t index)
+{
+    return index < std::size(kDescriptors) ? &kDescriptors[index] : nullptr;
+}

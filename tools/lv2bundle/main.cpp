@@ -1,0 +1,278 @@
+// Build tool: writes the LV2 bundle's description (manifest.ttl, tarvello.ttl, presets.ttl)
+// from a live instance, so the ports' names, ranges, defaults and units and the presets come
+// from the same parameter declarations the plug-in uses.
+// Usage: tarvello-lv2-bundle BUNDLE_DIR PLUGIN_BINARY [UI_BINARY]
+
+#include "params/COpcodesBasis.h"
+#include "shell/APTarvelloPlugIn.h"
+#include "shell/Lv2Ports.h"
+#include "shell/PluginEntry.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+intptr_t answerVersion(vst2::EffectRecord*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == vst2::HostOpcode::version ? 2400 : 0;
+}
+
+const char* kPrefixes = "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
+                        "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
+                        "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                        "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
+                        "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                        "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+                        "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                        "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                        "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                        "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
+                        "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+                        "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
+                        "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+                        "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
+                        "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n\n";
+
+// A Turtle string literal.
+std::string literal(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n')
+        {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+// A decimal literal: Turtle reads "1.0" as xsd:decimal, and LV2 wants a number with a point.
+std::string number(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    std::string out = text;
+    if (out.find_first_of(".e") == std::string::npos)
+        out += ".0";
+    return out;
+}
+
+std::string symbolOf(const ParameterDescriptor& d)
+{
+    std::string symbol;
+    for (const char* c = d.name; *c; ++c)
+    {
+        const bool letter = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
+        const bool digit = *c >= '0' && *c <= '9';
+        if (letter || (digit && !symbol.empty()) || *c == '_')
+            symbol += static_cast<char>(letter && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    }
+    return symbol;
+}
+
+std::string unitOf(const ParameterDescriptor& d)
+{
+    const std::string label = d.label;
+    if (label == "dB")
+        return "units:db";
+    if (label == "Hz")
+        return "units:hz";
+    return "";
+}
+
+struct Bundle
+{
+    const COpcodesBasis& store;
+    std::string pluginBinary;
+    std::string uiBinary;
+};
+
+void writeAudioPorts(std::ostream& out, int channels, int& index)
+{
+    static const char* kSides[2][2] = {{"in_l", "Input L"}, {"in_r", "Input R"}};
+    static const char* kOutSides[2][2] = {{"out_l", "Output L"}, {"out_r", "Output R"}};
+    for (int direction = 0; direction < 2; ++direction)
+        for (int c = 0; c < channels; ++c)
+        {
+            const char* const* names = direction == 0 ? kSides[c] : kOutSides[c];
+            const std::string symbol =
+                channels == 1 ? (direction == 0 ? "in" : "out") : names[0];
+            const std::string name =
+                channels == 1 ? (direction == 0 ? "Input" : "Output") : names[1];
+            const int port = index++;
+            out << (port ? " , " : "") << "[\n"
+                << "        a lv2:AudioPort , " << (direction == 0 ? "lv2:InputPort" : "lv2:OutputPort")
+                << " ;\n        lv2:index " << port << " ;\n        lv2:symbol \"" << symbol
+                << "\" ;\n        lv2:name " << literal(name) << "\n    ]";
+        }
+}
+
+void writeControlPorts(std::ostream& out, const COpcodesBasis& store, int& index)
+{
+    for (int32_t p = 0; p < APTarvelloPlugIn::kParameters; ++p)
+    {
+        const ParameterDescriptor& d = *store.descriptorAt(p);
+        out << " , [\n        a lv2:InputPort , lv2:ControlPort ;\n        lv2:index "
+            << index++ << " ;\n        lv2:symbol \"" << symbolOf(d) << "\" ;\n        lv2:name "
+            << literal(d.friendlyName) << " ;\n";
+        if (p == tarvello_lv2::kHarmonicsParameter)
+        {
+            const auto selector = [](float v) { return static_cast<int32_t>(v + 0.5f); };
+            out << "        lv2:portProperty lv2:integer , lv2:enumeration ;\n"
+                << "        lv2:default " << tarvello_lv2::harmonicCountOfSelector(selector(d.defaultValue))
+                << " ;\n        lv2:minimum " << tarvello_lv2::harmonicCountOfSelector(selector(d.min))
+                << " ;\n        lv2:maximum " << tarvello_lv2::harmonicCountOfSelector(selector(d.max))
+                << " ;\n        lv2:scalePoint ";
+            for (int32_t s = selector(d.min); s <= selector(d.max); ++s)
+            {
+                const int32_t count = tarvello_lv2::harmonicCountOfSelector(s);
+                out << (s > selector(d.min) ? " , " : "") << "[ rdfs:label \"" << count
+                    << " harmonics\" ; rdf:value " << count << " ]";
+            }
+            out << "\n    ]";
+            continue;
+        }
+        out << "        lv2:default " << number(d.defaultValue) << " ;\n        lv2:minimum "
+            << number(d.min) << " ;\n        lv2:maximum " << number(d.max);
+        if (d.step > 0.0f)
+            out << " ;\n        pprops:rangeSteps "
+                << static_cast<int64_t>((d.max - d.min) / d.step + 1.5f);
+        const std::string unit = unitOf(d);
+        if (!unit.empty())
+            out << " ;\n        units:unit " << unit;
+        out << "\n    ]";
+    }
+}
+
+void writePlugin(std::ostream& out, const Bundle& bundle, const char* uri, int channels,
+                 const std::string& name)
+{
+    out << "<" << uri << ">\n    a lv2:Plugin , lv2:FilterPlugin ;\n"
+        << "    doap:name " << literal(name) << " ;\n"
+        << "    lv2:project <urn:norvane:tarvello#project> ;\n"
+        << "    lv2:minorVersion 0 ;\n    lv2:microVersion 0 ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
+        << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
+        << "    lv2:extensionData state:interface ;\n";
+    if (!bundle.uiBinary.empty())
+        out << "    ui:ui <" << tarvello_lv2::kUiUri << "> ;\n";
+    out << "    lv2:port ";
+    int index = 0;
+    writeAudioPorts(out, channels, index);
+    writeControlPorts(out, bundle.store, index);
+    out << " .\n\n";
+}
+
+std::string bundleText(vst2::EffectRecord* effect, const Bundle& bundle)
+{
+    char effectName[vst2::kMaxEffectNameLen + 1] = {};
+    effect->dispatcher(effect, vst2::EffectOpcode::getEffectName, 0, 0, effectName, 0.0f);
+    std::ostringstream out;
+    out << kPrefixes << "<urn:norvane:tarvello#project>\n    a doap:Project ;\n"
+        << "    doap:name " << literal(effectName) << " ;\n"
+        << "    doap:maintainer [ foaf:name \"Norvane International\" ] .\n\n";
+    writePlugin(out, bundle, tarvello_lv2::kStereoUri, 2, effectName);
+    writePlugin(out, bundle, tarvello_lv2::kMonoUri, 1, std::string(effectName) + " (mono)");
+    return out.str();
+}
+
+std::string presetsText(vst2::EffectRecord* effect, const COpcodesBasis& store)
+{
+    std::ostringstream out;
+    out << kPrefixes;
+    for (int32_t program = 0; program < effect->numPrograms; ++program)
+    {
+        effect->dispatcher(effect, vst2::EffectOpcode::setProgram, 0, program, nullptr, 0.0f);
+        char name[vst2::kMaxProgramNameLen + 1] = {};
+        effect->dispatcher(effect, vst2::EffectOpcode::getProgramName, 0, 0, name, 0.0f);
+        std::string label = name;
+        if (label.empty())
+            label = "Program " + std::to_string(program + 1);
+        out << "<urn:norvane:tarvello#program" << program + 1 << ">\n    a pset:Preset ;\n"
+            << "    lv2:appliesTo <" << tarvello_lv2::kStereoUri << "> , <"
+            << tarvello_lv2::kMonoUri << "> ;\n    rdfs:label " << literal(label)
+            << " ;\n    lv2:port ";
+        for (int32_t p = 0; p < effect->numParams; ++p)
+        {
+            const ParameterDescriptor& d = *store.descriptorAt(p);
+            const float value = store.getValue(p);
+            out << (p ? " , " : "") << "[ lv2:symbol \"" << symbolOf(d) << "\" ; pset:value ";
+            if (p == tarvello_lv2::kHarmonicsParameter)
+                out << number(static_cast<float>(tarvello_lv2::harmonicCountOfSelector(
+                    static_cast<int32_t>(value + 0.5f))));
+            else
+                out << number(value);
+            out << " ]";
+        }
+        out << " .\n\n";
+    }
+    return out.str();
+}
+
+std::string manifestText(vst2::EffectRecord* effect, const Bundle& bundle)
+{
+    std::ostringstream out;
+    out << kPrefixes;
+    for (const char* uri : {tarvello_lv2::kStereoUri, tarvello_lv2::kMonoUri})
+        out << "<" << uri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << bundle.pluginBinary
+            << "> ;\n    rdfs:seeAlso <tarvello.ttl> .\n\n";
+    for (int32_t program = 0; program < effect->numPrograms; ++program)
+        out << "<urn:norvane:tarvello#program" << program + 1 << ">\n    a pset:Preset ;\n"
+            << "    lv2:appliesTo <" << tarvello_lv2::kStereoUri << "> , <"
+            << tarvello_lv2::kMonoUri << "> ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
+    if (!bundle.uiBinary.empty())
+        out << "<" << tarvello_lv2::kUiUri << ">\n    a ui:X11UI ;\n    ui:binary <"
+            << bundle.uiBinary << "> ;\n    lv2:requiredFeature ui:idleInterface ;\n"
+            << "    lv2:optionalFeature ui:parent , ui:resize , ui:noUserResize ;\n"
+            << "    lv2:extensionData ui:idleInterface .\n";
+    return out.str();
+}
+
+bool writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file)
+    {
+        std::cerr << "tarvello-lv2-bundle: cannot write " << path
+                  << ": check that the build folder is writable\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && argc != 4)
+    {
+        std::cerr << "usage: tarvello-lv2-bundle BUNDLE_DIR PLUGIN_BINARY [UI_BINARY]\n";
+        return 2;
+    }
+    vst2::EffectRecord* effect = createTarvelloEffect(&answerVersion);
+    if (!effect)
+    {
+        std::cerr << "tarvello-lv2-bundle: the plug-in instance could not be built\n";
+        return 1;
+    }
+    auto* instance = static_cast<APTarvelloPlugIn*>(effect->object);
+    const Bundle bundle{*instance->getParameterStore(), argv[2], argc == 4 ? argv[3] : ""};
+    const std::string dir = argv[1];
+    const bool written = writeFile(dir + "/tarvello.ttl", bundleText(effect, bundle)) &&
+                         writeFile(dir + "/presets.ttl", presetsText(effect, bundle.store)) &&
+                         writeFile(dir + "/manifest.ttl", manifestText(effect, bundle));
+    effect->dispatcher(effect, vst2::EffectOpcode::close, 0, 0, nullptr, 0.0f);
+    return written ? 0 : 1;
+}

@@ -34,7 +34,7 @@ const LV2_Descriptor* Lv2Library::find(const std::string& uri) const
     return nullptr;
 }
 
-UridMap::UridMap() : map_{this, &UridMap::mapUri} {}
+UridMap::UridMap() : map_{this, &UridMap::mapUri}, unmap_{this, &UridMap::unmapUrid} {}
 
 LV2_URID UridMap::map(const std::string& uri)
 {
@@ -48,6 +48,12 @@ LV2_URID UridMap::map(const std::string& uri)
 LV2_URID UridMap::mapUri(LV2_URID_Map_Handle handle, const char* uri)
 {
     return static_cast<UridMap*>(handle)->map(uri);
+}
+
+const char* UridMap::unmapUrid(LV2_URID_Unmap_Handle handle, LV2_URID urid)
+{
+    const auto& uris = static_cast<UridMap*>(handle)->uris_;
+    return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
 }
 
 LV2_State_Status StateStore::store(LV2_State_Handle handle, uint32_t key, const void* value,

@@ -34,11 +34,14 @@ public:
     UridMap();
     LV2_URID map(const std::string& uri);
     LV2_URID_Map* feature() { return &map_; }
+    LV2_URID_Unmap* unmapFeature() { return &unmap_; }
 
 private:
     static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri);
+    static const char* unmapUrid(LV2_URID_Unmap_Handle handle, LV2_URID urid);
     std::vector<std::string> uris_;
     LV2_URID_Map map_;
+    LV2_URID_Unmap unmap_;
 };
 
 // Properties saved by an instance's state interface.

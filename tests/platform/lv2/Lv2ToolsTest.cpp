@@ -1,6 +1,6 @@
 // The bundle checked by Debian's LV2 tools, as a packager or a host would see it: the
 // schema check of lv2_validate, lv2ls and lv2info, and lv2apply processing a file exactly
-// as `tarvello process` does through the VST 2 build.
+// as `tarvello process` does through the VST 2 build; lv2bench runs it.
 
 #include "CliTestSupport.h"
 
@@ -67,6 +67,18 @@ TEST_F(Lv2Tools, ListsBothPlugInsWithTheirPortsPresetsAndEditor)
           "4 = \"4 harmonics\"", "Symbol:      in_l", "Symbol:      out_r", "Init 1",
           "Init 10", "http://lv2plug.in/ns/ext/state#interface"})
         EXPECT_NE(info.out.find(expected), std::string::npos) << expected << "\n" << info.out;
+}
+
+TEST_F(Lv2Tools, Lv2benchRunsIt)
+{
+    const RunResult r = runProgram("/usr/bin/lv2bench", {"-b", "512", "-n", "96000", kStereo});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto line = r.out.find(" urn:norvane:tarvello");
+    ASSERT_NE(line, std::string::npos) << r.out << r.err;
+    const auto start = r.out.rfind('\n', line);
+    const double seconds =
+        std::strtod(r.out.c_str() + (start == std::string::npos ? 0 : start + 1), nullptr);
+    EXPECT_GT(seconds, 0.0) << r.out;
 }
 
 std::vector<uint8_t> dataBytes(const std::string& path)

@@ -26,7 +26,8 @@ std::string slurp(const std::string& path)
 }
 } // namespace
 
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args)
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& input)
 {
     char outName[] = "/tmp/tarvello-test-out-XXXXXX";
     char errName[] = "/tmp/tarvello-test-err-XXXXXX";
@@ -36,6 +37,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
+                                     O_RDONLY, 0);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args)

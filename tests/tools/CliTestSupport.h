@@ -28,11 +28,13 @@ struct RunResult
     std::string err;
 };
 
-// Runs `program` with `args`; standard output and error are captured (not a terminal).
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args);
-inline RunResult runTarvello(const std::vector<std::string>& args)
+// Runs `program` with `args`; standard output and error are captured (not a terminal), and
+// standard input reads the file `input` (nothing when empty).
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& input = "");
+inline RunResult runTarvello(const std::vector<std::string>& args, const std::string& input = "")
 {
-    return runProgram(TARVELLO_EXE, args);
+    return runProgram(TARVELLO_EXE, args, input);
 }
 
 void writeAudio(const std::string& path, const Audio& audio,

@@ -67,7 +67,9 @@ TEST(CommandLine, NumbersMustBeWholeAndFinite)
 {
     EXPECT_DOUBLE_EQ(parseNumber("gain", "1e1"), 10.0);
     EXPECT_DOUBLE_EQ(parseNumber("gain", "-0.25"), -0.25);
-    for (const char* bad : {"", "abc", "12x", "1,5", "nan", "inf", " 3"})
+    EXPECT_DOUBLE_EQ(parseNumber("frequency", "49,93"), 49.93) << "a decimal comma";
+    EXPECT_DOUBLE_EQ(parseNumber("gain", "-0,5"), -0.5);
+    for (const char* bad : {"", "abc", "12x", "1,000.5", "1,2,3", ",", "nan", "inf", " 3"})
         EXPECT_THROW(parseNumber("gain", bad), UsageError) << "'" << bad << "'";
 }
 } // namespace

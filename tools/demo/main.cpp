@@ -1,6 +1,7 @@
 // tarvello_demo: writes the demo recording (plucked strings with mains hum) as a 24-bit WAV.
 
 #include "tools/demo/DemoRecording.h"
+#include "tools/tarvello/AudioMetadata.h"
 #include "tools/tarvello/AudioWriter.h"
 #include "tools/tarvello/CliError.h"
 #include "tools/tarvello/CommandLine.h"
@@ -8,7 +9,6 @@
 #include <sndfile.h>
 
 #include <cstdio>
-#include <iostream>
 
 int main(int argc, char** argv)
 {
@@ -23,11 +23,8 @@ int main(int argc, char** argv)
                           {"seed", 0, "N", "random seed (default 20240601)"}},
                          1, 1);
         line.parse(std::vector<std::string>(argv + 1, argv + argc));
-        if (line.helpRequested())
-        {
-            std::cout << line.helpText();
+        if (line.answerHelpOrVersion())
             return ExitStatus::success;
-        }
         DemoRecordingSettings settings;
         if (const auto seconds = line.value("seconds"))
             settings.seconds = parseNumber("seconds", *seconds);
@@ -43,7 +40,7 @@ int main(int argc, char** argv)
 
         const std::vector<float> samples = renderDemoRecording(settings);
         AudioWriter writer(line.positional()[0], SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2,
-                           settings.sampleRate);
+                           settings.sampleRate, Dither::automatic, AudioMetadata());
         writer.write(samples.data(), static_cast<int64_t>(samples.size() / 2));
         writer.commit();
         return ExitStatus::success;

@@ -62,29 +62,103 @@ std::string formatName(int format, int command)
         return "unknown";
     return info.name;
 }
+
+// Encodings that hold every sample exactly as written, which a container may take over.
+bool isLossless(int subtype)
+{
+    switch (subtype)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ALAC_16:
+    case SF_FORMAT_ALAC_20:
+    case SF_FORMAT_ALAC_24:
+    case SF_FORMAT_ALAC_32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string encodingName(int format)
+{
+    return formatName(format & SF_FORMAT_SUBMASK, SFC_GET_FORMAT_INFO);
+}
+
+std::string containerName(int format)
+{
+    return formatName(format & SF_FORMAT_TYPEMASK, SFC_GET_FORMAT_INFO);
+}
 } // namespace
 
-int outputFormatFor(const std::string& outputPath, int inputFormat, int channels, int sampleRate)
+OutputFormat outputFormatFor(const std::string& outputPath, int inputFormat, int channels,
+                             int sampleRate)
 {
-    const std::string extension = extensionOf(outputPath);
+    std::string extension = extensionOf(outputPath);
+    if (outputPath == "-")
+        extension = (inputFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? "flac" : "wav";
     const auto container =
         std::find_if(std::begin(containers), std::end(containers),
                      [&](const Container& c) { return c.extension == extension; });
     int format = inputFormat;
     if (container != std::end(containers) && container->major != (inputFormat & SF_FORMAT_TYPEMASK))
     {
-        format = container->major | (inputFormat & SF_FORMAT_SUBMASK);
-        if (container->extension == "opus" || !writable(format, channels, sampleRate))
+        const int subtype = inputFormat & SF_FORMAT_SUBMASK;
+        format = container->major | subtype;
+        // A check passes WAV with MPEG data, which libsndfile then cannot write: only
+        // lossless encodings move to another container.
+        if (container->extension == "opus" || !isLossless(subtype) ||
+            !writable(format, channels, sampleRate))
+            format = container->major | SF_FORMAT_PCM_24;
+        if (!writable(format, channels, sampleRate))
             format = container->major | container->defaultSubtype;
     }
     if (!writable(format, channels, sampleRate))
         throw RunError("cannot write " + outputPath + " as " + describeFormat(format) + " at " +
                        std::to_string(sampleRate) + " Hz; choose another extension (.wav, .flac)");
-    return format;
+    OutputFormat chosen{format, {}};
+    if ((format & SF_FORMAT_SUBMASK) != (inputFormat & SF_FORMAT_SUBMASK))
+        chosen.note = containerName(format) + " cannot hold the input's " +
+                      encodingName(inputFormat) + "; writing " + encodingName(format);
+    return chosen;
 }
 
 std::string describeFormat(int format)
 {
     return formatName(format & SF_FORMAT_TYPEMASK, SFC_GET_FORMAT_INFO) + ", " +
            formatName(format & SF_FORMAT_SUBMASK, SFC_GET_FORMAT_INFO);
+}
+
+int integerBits(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return 8;
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_ALAC_16:
+        return 16;
+    case SF_FORMAT_ALAC_20:
+        return 20;
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_ALAC_24:
+        return 24;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_ALAC_32:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+bool isFloatEncoding(int format)
+{
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
 }

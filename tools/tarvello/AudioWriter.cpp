@@ -1,13 +1,22 @@
 #include "tools/tarvello/AudioWriter.h"
 
+#include "tools/tarvello/AudioFormat.h"
+#include "tools/tarvello/AudioMetadata.h"
 #include "tools/tarvello/CliError.h"
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 
-AudioWriter::AudioWriter(const std::string& path, int format, int channels, int sampleRate)
-    : output_(path), channels_(channels)
+namespace
+{
+constexpr int ditherBitsAtMost = 16; // automatic dither: where the rounding error is audible
+}
+
+AudioWriter::AudioWriter(const std::string& path, int format, int channels, int sampleRate,
+                         Dither dither, const AudioMetadata& metadata)
+    : output_(path), channels_(channels), floatEncoding_(isFloatEncoding(format))
 {
     SF_INFO info{};
     info.format = format;
@@ -17,8 +26,12 @@ AudioWriter::AudioWriter(const std::string& path, int format, int channels, int 
     if (!file_)
         throw RunError("cannot write " + path + ": " + sf_strerror(nullptr));
     output_.releaseDescriptor();
-    // Integer formats clip instead of wrapping around when the effect overshoots full scale.
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    lostMetadata_ = metadata.writeTo(file_);
+    if (const int bits = integerBits(format); bits > 0)
+        quantiser_.emplace(bits, dither == Dither::tpdf ||
+                                     (dither == Dither::automatic && bits <= ditherBitsAtMost));
+    else // the encoders of compressed formats clip instead of wrapping around
+        sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 AudioWriter::~AudioWriter()
@@ -29,12 +42,31 @@ AudioWriter::~AudioWriter()
 
 void AudioWriter::write(const float* interleaved, int64_t frames)
 {
-    for (int64_t i = 0; i < frames * channels_; ++i)
+    const auto samples = static_cast<std::size_t>(frames * channels_);
+    for (std::size_t i = 0; i < samples; ++i)
         if (!std::isfinite(interleaved[i]))
             throw RunError("the processed audio is not a number (NaN or infinity) at frame " +
-                           std::to_string(written_ + i / channels_) + "; " + output_.path() +
-                           " is not written");
-    if (sf_writef_float(file_, interleaved, frames) != frames)
+                           std::to_string(written_ + static_cast<int64_t>(i) / channels_) + "; " +
+                           output_.path() + " is not written");
+    sf_count_t wrote = 0;
+    if (quantiser_)
+    {
+        integers_.resize(std::max(integers_.size(), samples));
+        quantiser_->convert(interleaved, integers_.data(), samples);
+        wrote = sf_writef_int(file_, integers_.data(), frames);
+    }
+    else
+    {
+        if (!floatEncoding_)
+            for (std::size_t i = 0; i < samples; ++i)
+                if (std::fabs(interleaved[i]) > 1.0f)
+                {
+                    ++clipped_;
+                    loudestClipped_ = std::max(loudestClipped_, std::fabs(interleaved[i]));
+                }
+        wrote = sf_writef_float(file_, interleaved, frames);
+    }
+    if (wrote != frames)
         throw RunError("cannot write " + output_.path() + ": " + sf_strerror(file_));
     written_ += frames;
 }
@@ -46,4 +78,14 @@ void AudioWriter::commit()
     if (closed != 0)
         throw RunError("cannot finish " + output_.path() + ": " + sf_strerror(nullptr));
     output_.commit();
+}
+
+int64_t AudioWriter::clippedSamples() const
+{
+    return quantiser_ ? quantiser_->clipped() : clipped_;
+}
+
+float AudioWriter::loudestClipped() const
+{
+    return quantiser_ ? quantiser_->loudestClipped() : loudestClipped_;
 }

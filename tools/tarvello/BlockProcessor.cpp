@@ -67,8 +67,8 @@ private:
 } // namespace
 
 int64_t BlockProcessor::run(AudioReader& reader, AudioWriter& writer, PluginSession& session,
-                            int32_t blockSize, const Sensitivity& sensitivity,
-                            Progress& progress)
+                            int32_t blockSize, const Sensitivity& sensitivity, Progress& progress,
+                            AudioWriter* residual)
 {
     const int channels = reader.channels();
     const int inputs = session.effect().numInputs;
@@ -87,6 +87,7 @@ int64_t BlockProcessor::run(AudioReader& reader, AudioWriter& writer, PluginSess
     int64_t delayToDrop = std::max(session.effect().initialDelay, 0);
     int64_t silenceToFeed = delayToDrop;
     const int64_t total = reader.frames();
+    std::vector<float> pendingInput; // residual: interleaved input not yet matched by output
     int64_t written = 0;
     bool inputEnded = false;
     while (!inputEnded || silenceToFeed > 0)
@@ -101,12 +102,24 @@ int64_t BlockProcessor::run(AudioReader& reader, AudioWriter& writer, PluginSess
             if (frames == 0)
                 break;
         }
+        if (residual)
+            pendingInput.insert(pendingInput.end(), buffers.interleaved(),
+                                buffers.interleaved() + frames * channels);
         buffers.spread(channels, inputs, frames, duplicateMono, sensitivity.inputScale());
         session.process(buffers.inputs(), buffers.outputs(), static_cast<int32_t>(frames));
         const int64_t skipped = std::min(delayToDrop, frames);
         delayToDrop -= skipped;
         buffers.gather(channels, skipped, frames - skipped, sensitivity.outputScale());
         writer.write(buffers.interleaved(), frames - skipped);
+        if (residual)
+        {
+            // The input frames that these output frames line up with are the oldest pending.
+            const auto samples = static_cast<std::ptrdiff_t>((frames - skipped) * channels);
+            for (std::ptrdiff_t i = 0; i < samples; ++i)
+                pendingInput[static_cast<std::size_t>(i)] -= buffers.interleaved()[i];
+            residual->write(pendingInput.data(), frames - skipped);
+            pendingInput.erase(pendingInput.begin(), pendingInput.begin() + samples);
+        }
         written += frames - skipped;
         progress.update(written);
     }

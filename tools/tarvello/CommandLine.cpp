@@ -2,8 +2,10 @@
 
 #include "tools/tarvello/CliError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iostream>
 #include <sstream>
 #include <utility>
 
@@ -52,6 +54,11 @@ void CommandLine::parse(const std::vector<std::string>& args)
             helpRequested_ = true;
             continue;
         }
+        if (arg == "--version")
+        {
+            versionRequested_ = true;
+            continue;
+        }
         const OptionSpec* option = nullptr;
         std::optional<std::string> inlineValue;
         std::string shown = arg;
@@ -89,7 +96,7 @@ void CommandLine::parse(const std::vector<std::string>& args)
         }
         values_[option->name] = *inlineValue;
     }
-    if (helpRequested_)
+    if (helpRequested_ || versionRequested_)
         return;
     if (positional_.size() < minPositional_ || positional_.size() > maxPositional_)
         throw UsageError(
@@ -129,15 +136,34 @@ std::string CommandLine::helpText() const
             left += "\n" + std::string(32, ' ');
         text << left << option.help << "\n";
     }
-    text << "      --help                    show this help\n";
+    text << "      --help                    show this help\n"
+         << "      --version                 show the version of tarvello\n";
     return text.str();
+}
+
+bool CommandLine::answerHelpOrVersion() const
+{
+    if (helpRequested_)
+        std::cout << helpText();
+    else if (versionRequested_)
+        std::cout << versionText() << "\n";
+    return helpRequested_ || versionRequested_;
+}
+
+std::string versionText()
+{
+    return "tarvello " TARVELLO_VERSION;
 }
 
 double parseNumber(const std::string& option, const std::string& text)
 {
+    // One comma and no point is a decimal comma; anything else with a comma is ambiguous.
+    std::string digits = text;
+    if (std::count(digits.begin(), digits.end(), ',') == 1 && digits.find('.') == std::string::npos)
+        digits[digits.find(',')] = '.';
     double number = 0.0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, number);
     if (text.empty() || error != std::errc() || stop != end || !std::isfinite(number))
         throw UsageError("--" + option + ": '" + text + "' is not a number");
     return number;

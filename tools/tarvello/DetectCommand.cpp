@@ -1,47 +1,84 @@
+#include "tools/tarvello/AnalysisJson.h"
 #include "tools/tarvello/AudioReader.h"
+#include "tools/tarvello/Batch.h"
 #include "tools/tarvello/CliError.h"
 #include "tools/tarvello/CommandLine.h"
 #include "tools/tarvello/Commands.h"
 #include "tools/tarvello/HumDetector.h"
+#include "tools/tarvello/JsonWriter.h"
 #include "tools/tarvello/NotchBandLevels.h"
 #include "tools/tarvello/PowerSpectrum.h"
 #include "tools/tarvello/Sensitivity.h"
+#include "tools/tarvello/TextFormat.h"
 
-#include <cstdio>
 #include <iostream>
+
+namespace
+{
+std::string estimateText(const HumEstimate& estimate, const Sensitivity& sensitivity)
+{
+    std::string text = formatted("Hum fundamental: %.2f Hz\n", estimate.fundamental);
+    text += formatted("Harmonics above the noise floor: %d of %zu\n", estimate.harmonicsAboveFloor,
+                      estimate.harmonics.size());
+    text += " harmonic   frequency   level (dBFS)   above floor\n";
+    for (const HarmonicReading& reading : estimate.harmonics)
+        text +=
+            formatted("   %6d  %7.2f Hz   %12.1f   %8.1f dB%s\n", reading.number, reading.frequency,
+                      reading.levelDb, reading.prominenceDb, reading.aboveFloor ? "  hum" : "");
+    text += formatted("Recommended settings: --frequency %.2f --harmonics %d --gain %.1f "
+                      "--sensitivity %.0f\n",
+                      estimate.fundamental, estimate.recommendedHarmonics,
+                      estimate.recommendedGainDb, sensitivity.db());
+    return text;
+}
+
+std::string estimateJson(const std::string& path, const HumEstimate& estimate,
+                         const Sensitivity& sensitivity)
+{
+    JsonWriter json;
+    json.beginObject().key("file").value(path);
+    writeJsonMembers(json, estimate, sensitivity);
+    json.endObject();
+    return json.text();
+}
+} // namespace
 
 int runDetect(const Arguments& args)
 {
-    CommandLine line("detect IN [--quiet]",
-                     "Estimates the mains hum in IN: its fundamental between 45 and 65 Hz (to\n"
-                     "0.01 Hz), which harmonics stand above the noise floor, and the settings\n"
-                     "to remove it. Exits with 1 when no hum is found.",
-                     {{"quiet", 'q', "", "no progress display"}}, 1, 1);
+    CommandLine line("detect IN... [options]",
+                     "Estimates the mains hum in each IN: its fundamental between 45 and 65 Hz\n"
+                     "(to 0.01 Hz), which harmonics stand above the noise floor, and the settings\n"
+                     "to remove it. Exits with 1 when no hum is found (in any of the files).",
+                     {{"json", 0, "", "machine-readable results (an array for several files)"},
+                      Batch::jobsOption(),
+                      {"quiet", 'q', "", "no progress display"}},
+                     1, SIZE_MAX);
     line.parse(args);
-    if (line.helpRequested())
-    {
-        std::cout << line.helpText();
+    if (line.answerHelpOrVersion())
         return ExitStatus::success;
-    }
-    const std::string& path = line.positional()[0];
-    AudioReader reader(path);
+    const std::vector<std::string>& paths = line.positional();
+    const bool json = line.has("json");
+    const bool several = paths.size() > 1;
     const Progress::Style style = Progress::styleFor(line.has("quiet"));
-    const HumEstimate estimate = HumDetector::detect(PowerSpectrum::measure(reader, style));
-    if (!estimate.found)
-        throw RunError("no mains hum found in " + path + " between 45 and 65 Hz");
-    const Sensitivity sensitivity = Sensitivity::choose(NotchBandLevels::measure(
-        reader, estimate.fundamental, estimate.recommendedHarmonics, style));
-
-    std::printf("Hum fundamental: %.2f Hz\n", estimate.fundamental);
-    std::printf("Harmonics above the noise floor: %d of %zu\n", estimate.harmonicsAboveFloor,
-                estimate.harmonics.size());
-    std::printf(" harmonic   frequency   level (dBFS)   above floor\n");
-    for (const HarmonicReading& reading : estimate.harmonics)
-        std::printf("   %6d  %7.2f Hz   %12.1f   %8.1f dB%s\n", reading.number, reading.frequency,
-                    reading.levelDb, reading.prominenceDb, reading.aboveFloor ? "  hum" : "");
-    std::printf("Recommended settings: --frequency %.2f --harmonics %d --gain %.1f "
-                "--sensitivity %.0f\n",
-                estimate.fundamental, estimate.recommendedHarmonics, estimate.recommendedGainDb,
-                sensitivity.db());
-    return ExitStatus::success;
+    Progress display = Progress::forBatch("analysing " + std::to_string(paths.size()) + " files",
+                                          paths.size(), several ? style : Progress::Style::quiet);
+    const auto detectOne = [&](std::size_t i, Progress&)
+    {
+        AudioReader reader(paths[i]);
+        const Progress::Style fileStyle = several ? Progress::Style::quiet : style;
+        const HumEstimate estimate = HumDetector::detect(PowerSpectrum::measure(reader, fileStyle));
+        if (!estimate.found)
+            throw RunError("no mains hum found in " + reader.path() + " between 45 and 65 Hz");
+        const Sensitivity sensitivity = Sensitivity::choose(NotchBandLevels::measure(
+            reader, estimate.fundamental, estimate.recommendedHarmonics, fileStyle));
+        if (json)
+            return estimateJson(reader.path(), estimate, sensitivity);
+        const std::string text = estimateText(estimate, sensitivity);
+        return several ? reader.path() + ":\n" + text + "\n" : text;
+    };
+    const std::vector<Batch::Result> results =
+        Batch::run(paths, Batch::jobsFrom(line), detectOne, display);
+    display.finish();
+    std::cout << Batch::standardOutput(results, paths, json);
+    return Batch::exitStatus(results, display);
 }

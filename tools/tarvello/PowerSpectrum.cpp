@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace
@@ -24,9 +25,20 @@ int64_t powerOfTwoAtLeast(int64_t n)
     return p;
 }
 
+// FFTW's planner is not thread-safe, and a batch measures several files at once.
+std::mutex& fftwPlannerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 struct FftwPlanDeleter
 {
-    void operator()(fftw_plan_s* plan) const { fftw_destroy_plan(plan); }
+    void operator()(fftw_plan_s* plan) const
+    {
+        const std::lock_guard<std::mutex> lock(fftwPlannerLock());
+        fftw_destroy_plan(plan);
+    }
 };
 struct FftwFree
 {
@@ -67,8 +79,12 @@ PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progre
     const int64_t outBins = fftSize / 2 + 1;
     std::unique_ptr<fftw_complex, FftwFree> out(static_cast<fftw_complex*>(
         fftw_malloc(sizeof(fftw_complex) * static_cast<std::size_t>(outBins))));
-    std::unique_ptr<fftw_plan_s, FftwPlanDeleter> plan(
-        fftw_plan_dft_r2c_1d(static_cast<int>(fftSize), in.get(), out.get(), FFTW_ESTIMATE));
+    std::unique_ptr<fftw_plan_s, FftwPlanDeleter> plan;
+    {
+        const std::lock_guard<std::mutex> lock(fftwPlannerLock());
+        plan.reset(
+            fftw_plan_dft_r2c_1d(static_cast<int>(fftSize), in.get(), out.get(), FFTW_ESTIMATE));
+    }
 
     // Half-overlapping segments, or evenly spread ones when that would be too many.
     int64_t segments = length < frames ? (frames - length) / (length / 2) + 1 : 1;

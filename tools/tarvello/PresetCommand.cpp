@@ -7,7 +7,6 @@
 #include "tools/tarvello/TarvelloSettings.h"
 
 #include <cstdio>
-#include <iostream>
 
 namespace
 {
@@ -73,11 +72,8 @@ int runPreset(const Arguments& args)
                      "shows the settings it holds; --program FILE.fxp uses it with 'process'.",
                      options, 2, 2);
     line.parse(args);
-    if (line.helpRequested())
-    {
-        std::cout << line.helpText();
+    if (line.answerHelpOrVersion())
         return ExitStatus::success;
-    }
     const std::string& action = line.positional()[0];
     const std::string& path = line.positional()[1];
     if (action == "export")

@@ -1,6 +1,8 @@
 #include "tools/tarvello/AudioFormat.h"
+#include "tools/tarvello/AudioMetadata.h"
 #include "tools/tarvello/AudioReader.h"
 #include "tools/tarvello/AudioWriter.h"
+#include "tools/tarvello/Batch.h"
 #include "tools/tarvello/BlockProcessor.h"
 #include "tools/tarvello/CliError.h"
 #include "tools/tarvello/CommandLine.h"
@@ -12,9 +14,12 @@
 #include "tools/tarvello/Progress.h"
 #include "tools/tarvello/Sensitivity.h"
 #include "tools/tarvello/TarvelloSettings.h"
+#include "tools/tarvello/TextFormat.h"
 
-#include <cstdio>
-#include <iostream>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace
 {
@@ -31,25 +36,154 @@ int32_t blockSizeFrom(const CommandLine& line)
     return static_cast<int32_t>(frames);
 }
 
-// --sensitivity as given; without it, auto when the hum is found in the file, else 0.
-Sensitivity sensitivityFor(const CommandLine& line, bool frequencyFound, PluginSession& session,
-                           AudioReader& reader, bool quiet)
+Dither ditherFrom(const CommandLine& line)
 {
-    const auto text = line.value("sensitivity");
+    const auto text = line.value("dither");
+    if (!text)
+        return Dither::automatic;
+    if (*text == "none")
+        return Dither::none;
+    if (*text == "tpdf")
+        return Dither::tpdf;
+    throw UsageError("--dither " + *text + " is not a choice; use none or tpdf");
+}
+
+// What one run of the command does to every file.
+struct ProcessOptions
+{
+    TarvelloSettings settings;
+    std::optional<std::string> sensitivity; // as given: DB or auto
+    std::string pluginPath;
+    int32_t blockSize;
+    Dither dither;
+    bool refuseClipping;
+    bool quiet;
+    Progress::Style style;
+};
+
+struct ProcessJob
+{
+    std::string input;
+    std::string output;
+    std::string residual; // empty: none
+};
+
+// The effect, loaded and unloaded under the batch's host lock.
+struct LockedSession
+{
+    explicit LockedSession(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> lock(Batch::hostLock());
+        session = std::make_unique<PluginSession>(path);
+    }
+    ~LockedSession()
+    {
+        const std::lock_guard<std::mutex> lock(Batch::hostLock());
+        session.reset();
+    }
+    std::unique_ptr<PluginSession> session;
+};
+
+// --sensitivity as given; without it, auto when the hum is found in the file, else 0.
+Sensitivity sensitivityFor(const std::optional<std::string>& text, bool frequencyFound,
+                           PluginSession& session, AudioReader& reader, Progress::Style style,
+                           const std::function<void(const std::string&)>& say)
+{
     const bool automatic = text ? *text == "auto" : frequencyFound;
     if (!automatic)
         return text ? Sensitivity::parse("sensitivity", *text) : Sensitivity{};
     if (!session.isTarvello())
         throw UsageError("--sensitivity auto measures Tarvello's notch bands; give a number of dB "
-                         "for " + session.effectName());
-    const TarvelloTuning tuning = TarvelloTuning::of(session);
-    const Sensitivity chosen = Sensitivity::choose(NotchBandLevels::measure(
-        reader, tuning.frequency, tuning.harmonics, Progress::styleFor(quiet)));
+                         "for " +
+                         session.effectName());
+    TarvelloTuning tuning;
+    {
+        const std::lock_guard<std::mutex> lock(Batch::hostLock());
+        tuning = TarvelloTuning::of(session);
+    }
+    const Sensitivity chosen = Sensitivity::choose(
+        NotchBandLevels::measure(reader, tuning.frequency, tuning.harmonics, style));
     reader.seek(0);
-    if (!quiet)
-        std::fprintf(stderr, "sensitivity %.0f dB (from the levels in the notch bands)\n",
-                     chosen.db());
+    say(formatted("sensitivity %.0f dB (from the levels in the notch bands)", chosen.db()));
     return chosen;
+}
+
+void requireNoClipping(const AudioWriter& writer, const ProcessOptions& options, Progress& display)
+{
+    const int64_t clipped = writer.clippedSamples();
+    if (clipped == 0)
+        return;
+    const std::string what =
+        formatted("%lld samples beyond full scale (the loudest %.1f dB over)",
+                  static_cast<long long>(clipped), 20.0 * std::log10(writer.loudestClipped()));
+    if (options.refuseClipping)
+        throw RunError(writer.path() + ": " + what + " would clip; nothing written (without " +
+                       "--no-clip they are clipped, with a float output they are kept)");
+    display.note("tarvello: warning: " + writer.path() + ": " + what + " clipped");
+}
+
+void processFile(const ProcessJob& job, const ProcessOptions& options, Progress& display,
+                 Progress& share, bool several)
+{
+    const std::function<void(const std::string&)> say = [&](const std::string& text)
+    {
+        if (!options.quiet)
+            display.note(text);
+    };
+    AudioReader reader(job.input);
+    const OutputFormat format =
+        outputFormatFor(job.output, reader.format(), reader.channels(), reader.sampleRate());
+    TarvelloSettings settings = options.settings;
+    LockedSession loaded(options.pluginPath);
+    PluginSession& session = *loaded.session;
+    settings.requirePlugin(session);
+    const Progress::Style analysisStyle = several ? Progress::Style::quiet : options.style;
+    const bool frequencyFound = settings.autoFrequency;
+    if (settings.needsDetection())
+    {
+        const HumEstimate estimate =
+            HumDetector::detect(PowerSpectrum::measure(reader, analysisStyle));
+        if (!estimate.found)
+            throw RunError("no mains hum found in " + reader.path() +
+                           " between 45 and 65 Hz; give --frequency, --harmonics and --gain");
+        settings.resolveAuto(estimate);
+        say(formatted("hum found at %.2f Hz", estimate.fundamental) +
+            (several ? " in " + reader.path() : std::string()));
+        reader.seek(0);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(Batch::hostLock());
+        settings.apply(session);
+    }
+    const Sensitivity sensitivity =
+        sensitivityFor(options.sensitivity, frequencyFound, session, reader, analysisStyle, say);
+
+    const AudioMetadata metadata = AudioMetadata::read(reader.file());
+    AudioWriter writer(job.output, format.format, reader.channels(), reader.sampleRate(),
+                       options.dither, metadata);
+    std::unique_ptr<AudioWriter> residual;
+    if (!job.residual.empty())
+        residual = std::make_unique<AudioWriter>(job.residual, format.format, reader.channels(),
+                                                 reader.sampleRate(), options.dither, metadata);
+    if (!format.note.empty())
+        say("note: " + writer.path() + ": " + format.note);
+    if (!writer.lostMetadata().empty())
+    {
+        std::string lost;
+        for (const std::string& item : writer.lostMetadata())
+            lost += (lost.empty() ? "" : ", ") + item;
+        say("note: " + writer.path() + " cannot carry " + lost + " of " + reader.path() +
+            "; left out");
+    }
+    Progress own("processing", reader.frames(), options.style);
+    share.setTotal(reader.frames());
+    BlockProcessor::run(reader, writer, session, options.blockSize, sensitivity,
+                        several ? share : own, residual.get());
+    requireNoClipping(writer, options, display);
+    writer.commit();
+    if (residual)
+        residual->commit();
+    say("wrote " + writer.path() + (residual ? " and " + residual->path() : std::string()));
 }
 } // namespace
 
@@ -60,54 +194,86 @@ int runProcess(const Arguments& args)
                        "lower the level by DB (in 6 dB steps) before the plug-in and restore it "
                        "after, so louder hum is cut; auto (the default with --frequency auto): "
                        "from the levels in the notch bands; 0: as the plug-in is"});
+    options.push_back(
+        {"output", 'o', "FOLDER", "process every IN into FOLDER, each under its own name"});
+    options.push_back(Batch::jobsOption());
+    options.push_back({"residual", 0, "FILE|FOLDER",
+                       "also write what was removed (IN - OUT), to listen to; a folder with -o"});
+    options.push_back({"dither", 0, "none|tpdf",
+                       "for integer outputs: TPDF dither before rounding (default: tpdf at 16 "
+                       "bits and below, none above)"});
+    options.push_back(
+        {"no-clip", 0, "", "refuse to write an integer or compressed output that would clip"});
     options.push_back({"block", 0, "FRAMES",
                        "frames per block handed to the plug-in (default " +
                            std::to_string(BlockProcessor::defaultBlockSize) + ")"});
     options.push_back({"plugin", 0, "PATH", "use this VST 2 plug-in instead of Tarvello.so"});
     options.push_back({"quiet", 'q', "", "no progress display"});
-    CommandLine line("process IN OUT [options]",
-                     "Runs the plug-in over IN and writes OUT, every sample of it, in IN's format\n"
-                     "or the one OUT's extension names (.wav, .flac, .ogg, .aiff, ...).\n"
-                     "Mono and stereo files; any sample rate.",
-                     options, 2, 2);
+    CommandLine line(
+        "process IN OUT [options]  or  process IN... -o FOLDER [options]",
+        "Runs the plug-in over IN and writes OUT, every sample of it, in IN's format or the one\n"
+        "OUT's extension names (.wav, .flac, .ogg, .aiff, ...), with IN's tags, broadcast\n"
+        "(bext) chunk, cue and loop points. '-' reads standard input or writes standard output\n"
+        "(WAV, or FLAC for a FLAC input). Mono and stereo files; any usual sample rate.\n"
+        "With -o, the files are processed in parallel (--jobs); a file that fails is reported\n"
+        "and the others are written.",
+        options, 1, SIZE_MAX);
     line.parse(args);
-    if (line.helpRequested())
-    {
-        std::cout << line.helpText();
+    if (line.answerHelpOrVersion())
         return ExitStatus::success;
-    }
-    TarvelloSettings settings = TarvelloSettings::fromCommandLine(line);
-    const int32_t blockSize = blockSizeFrom(line);
+    const std::vector<std::string>& files = line.positional();
+    const auto folder = line.value("output");
+    if (!folder && files.size() < 2)
+        throw UsageError("missing arguments; usage: tarvello process IN OUT [options]");
+    if (!folder && files.size() > 2)
+        throw UsageError("too many arguments; to process several files, give -o FOLDER");
+
     const bool quiet = line.has("quiet");
-    const Progress::Style style = Progress::styleFor(quiet);
-    const std::string& inputPath = line.positional()[0];
-    const std::string& outputPath = line.positional()[1];
-
-    AudioReader reader(inputPath);
-    const int format =
-        outputFormatFor(outputPath, reader.format(), reader.channels(), reader.sampleRate());
-    PluginSession session(pluginPathFrom(line));
-    settings.requirePlugin(session);
-    const bool frequencyFound = settings.autoFrequency;
-    if (settings.needsDetection())
+    const auto sensitivity = line.value("sensitivity");
+    if (sensitivity && *sensitivity != "auto")
+        Sensitivity::parse("sensitivity", *sensitivity); // a wrong value stops the batch here
+    const ProcessOptions settings{TarvelloSettings::fromCommandLine(line),
+                                  sensitivity,
+                                  pluginPathFrom(line),
+                                  blockSizeFrom(line),
+                                  ditherFrom(line),
+                                  line.has("no-clip"),
+                                  quiet,
+                                  Progress::styleFor(quiet)};
+    const unsigned jobs = Batch::jobsFrom(line);
+    const auto residual = line.value("residual");
+    std::vector<std::string> inputs = files;
+    std::vector<std::string> outputs;
+    std::vector<std::string> residuals;
+    if (folder)
     {
-        const HumEstimate estimate = HumDetector::detect(PowerSpectrum::measure(reader, style));
-        if (!estimate.found)
-            throw RunError("no mains hum found in " + inputPath +
-                           " between 45 and 65 Hz; give --frequency, --harmonics and --gain");
-        settings.resolveAuto(estimate);
-        if (!quiet)
-            std::fprintf(stderr, "hum found at %.2f Hz\n", estimate.fundamental);
-        reader.seek(0);
+        outputs = Batch::outputPaths(inputs, *folder);
+        if (residual)
+            residuals = Batch::outputPaths(inputs, *residual);
     }
-    settings.apply(session);
-    const Sensitivity sensitivity = sensitivityFor(line, frequencyFound, session, reader, quiet);
+    else
+    {
+        inputs.resize(1);
+        outputs = {files[1]};
+        if (residual)
+            residuals = {*residual};
+    }
+    std::vector<ProcessJob> work;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        work.push_back({inputs[i], outputs[i], residual ? residuals[i] : std::string()});
 
-    AudioWriter writer(outputPath, format, reader.channels(), reader.sampleRate());
-    Progress progress("processing", reader.frames(), style);
-    BlockProcessor::run(reader, writer, session, blockSize, sensitivity, progress);
-    writer.commit();
-    if (!quiet)
-        std::fprintf(stderr, "wrote %s\n", outputPath.c_str());
-    return ExitStatus::success;
+    const bool several = work.size() > 1;
+    Progress display =
+        Progress::forBatch("processing " + std::to_string(work.size()) + " files", work.size(),
+                           several ? settings.style : Progress::Style::quiet);
+    const std::vector<Batch::Result> results = Batch::run(
+        inputs, jobs,
+        [&](std::size_t i, Progress& share)
+        {
+            processFile(work[i], settings, display, share, several);
+            return std::string();
+        },
+        display);
+    display.finish();
+    return Batch::exitStatus(results, display);
 }

@@ -1,8 +1,11 @@
+#include "tools/tarvello/AnalysisJson.h"
 #include "tools/tarvello/AudioReader.h"
+#include "tools/tarvello/Batch.h"
 #include "tools/tarvello/CliError.h"
 #include "tools/tarvello/CommandLine.h"
 #include "tools/tarvello/Commands.h"
 #include "tools/tarvello/HumDetector.h"
+#include "tools/tarvello/JsonWriter.h"
 #include "tools/tarvello/PowerSpectrum.h"
 #include "tools/tarvello/ReportNumbers.h"
 #include "tools/tarvello/ReportPicture.h"
@@ -10,36 +13,23 @@
 
 #include <iostream>
 
-int runReport(const Arguments& args)
+namespace
 {
-    CommandLine line(
-        "report IN OUT -o PICTURE.png [options]",
-        "Compares IN (before) with OUT (after processing): writes a picture of both spectra\n"
-        "with the notch positions, and prints the level at every hum harmonic before and\n"
-        "after and the broadband level change outside the notches.",
-        {{"output", 'o', "PICTURE.png", "where to write the picture (required)"},
-         {"frequency", 0, "HZ|auto", "hum fundamental (default: found in IN)"},
-         {"harmonics", 0, "4|8|16|auto", "harmonics compared (default: as found in IN)"},
-         {"quiet", 'q', "", "no progress display"}},
-        2, 2);
-    line.parse(args);
-    if (line.helpRequested())
-    {
-        std::cout << line.helpText();
-        return ExitStatus::success;
-    }
-    const auto picture = line.value("output");
-    if (!picture)
-        throw UsageError("report needs -o PICTURE.png");
-    TarvelloSettings settings = TarvelloSettings::fromCommandLine(line);
-    const Progress::Style style = Progress::styleFor(line.has("quiet"));
-    const std::string& beforePath = line.positional()[0];
-    const std::string& afterPath = line.positional()[1];
+struct ReportJob
+{
+    std::string beforePath;
+    std::string afterPath;
+    std::string picture;
+};
 
-    AudioReader beforeFile(beforePath);
-    AudioReader afterFile(afterPath);
+// Compares one pair of files and draws its picture; returns the text to print.
+std::string reportOn(const ReportJob& job, TarvelloSettings settings, Progress::Style style,
+                     bool json)
+{
+    AudioReader beforeFile(job.beforePath);
+    AudioReader afterFile(job.afterPath);
     if (beforeFile.sampleRate() != afterFile.sampleRate())
-        throw RunError(beforePath + " and " + afterPath + " have different sample rates (" +
+        throw RunError(job.beforePath + " and " + job.afterPath + " have different sample rates (" +
                        std::to_string(beforeFile.sampleRate()) + " and " +
                        std::to_string(afterFile.sampleRate()) + " Hz); compare files of one rate");
     const PowerSpectrum before = PowerSpectrum::measure(beforeFile, style);
@@ -48,7 +38,7 @@ int runReport(const Arguments& args)
     {
         const HumEstimate estimate = HumDetector::detect(before);
         if (!estimate.found && !settings.frequency)
-            throw RunError("no mains hum found in " + beforePath +
+            throw RunError("no mains hum found in " + job.beforePath +
                            " between 45 and 65 Hz; give --frequency");
         settings.autoFrequency = !settings.frequency;
         settings.autoHarmonics = !settings.harmonics;
@@ -56,7 +46,79 @@ int runReport(const Arguments& args)
     }
     const ReportNumbers numbers =
         ReportNumbers::compare(before, after, *settings.frequency, *settings.harmonics);
-    ReportPicture::write(*picture, before, after, numbers, {beforePath, afterPath});
-    std::cout << numbers.table() << "Picture: " << *picture << "\n";
-    return ExitStatus::success;
+    ReportPicture::write(job.picture, before, after, numbers,
+                         {beforeFile.path(), afterFile.path()});
+    if (!json)
+        return numbers.table() + "Picture: " + job.picture + "\n";
+    JsonWriter writer;
+    writer.beginObject();
+    writer.key("before").value(beforeFile.path());
+    writer.key("after").value(afterFile.path());
+    writer.key("picture").value(job.picture);
+    writeJsonMembers(writer, numbers);
+    writer.endObject();
+    return writer.text();
+}
+} // namespace
+
+int runReport(const Arguments& args)
+{
+    CommandLine line(
+        "report IN OUT [IN OUT]... -o PICTURE.png|FOLDER [options]",
+        "Compares IN (before) with OUT (after processing): writes a picture of both spectra\n"
+        "with the notch positions, and prints the level at every hum harmonic before and\n"
+        "after and the broadband level change outside the notches. With several pairs, -o\n"
+        "names a folder and each picture is named after its OUT.",
+        {{"output", 'o', "PICTURE.png", "where to write the picture (required)"},
+         {"frequency", 0, "HZ|auto", "hum fundamental (default: found in IN)"},
+         {"harmonics", 0, "4|8|16|auto", "harmonics compared (default: as found in IN)"},
+         {"json", 0, "", "machine-readable results (an array for several pairs)"},
+         Batch::jobsOption(),
+         {"quiet", 'q', "", "no progress display"}},
+        2, SIZE_MAX);
+    line.parse(args);
+    if (line.answerHelpOrVersion())
+        return ExitStatus::success;
+    const auto picture = line.value("output");
+    if (!picture)
+        throw UsageError("report needs -o PICTURE.png");
+    const std::vector<std::string>& files = line.positional();
+    if (files.size() % 2 != 0)
+        throw UsageError("report compares pairs of files (IN OUT); " +
+                         std::to_string(files.size()) + " files given");
+    const TarvelloSettings settings = TarvelloSettings::fromCommandLine(line);
+    const unsigned jobs = Batch::jobsFrom(line);
+    const bool json = line.has("json");
+    const Progress::Style style = Progress::styleFor(line.has("quiet"));
+
+    std::vector<ReportJob> pairs;
+    std::vector<std::string> names;
+    std::vector<std::string> afters;
+    for (std::size_t i = 0; i < files.size(); i += 2)
+    {
+        pairs.push_back({files[i], files[i + 1], *picture});
+        names.push_back(files[i]);
+        afters.push_back(files[i + 1]);
+    }
+    const bool several = pairs.size() > 1;
+    if (several)
+    {
+        const std::vector<std::string> pictures = Batch::outputPaths(afters, *picture, "png");
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            pairs[i].picture = pictures[i];
+    }
+    Progress display = Progress::forBatch("comparing " + std::to_string(pairs.size()) + " pairs",
+                                          pairs.size(), several ? style : Progress::Style::quiet);
+    const auto reportOne = [&](std::size_t i, Progress&)
+    {
+        std::string text =
+            reportOn(pairs[i], settings, several ? Progress::Style::quiet : style, json);
+        if (several && !json)
+            text = pairs[i].beforePath + " -> " + pairs[i].afterPath + ":\n" + text + "\n";
+        return text;
+    };
+    const std::vector<Batch::Result> results = Batch::run(names, jobs, reportOne, display);
+    display.finish();
+    std::cout << Batch::standardOutput(results, names, json);
+    return Batch::exitStatus(results, display);
 }

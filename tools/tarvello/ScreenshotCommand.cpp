@@ -37,11 +37,8 @@ int runScreenshot(const Arguments& args)
          {"settle", 0, "MS", "how long the editor draws before the picture (default 300)"}},
         1, 1);
     line.parse(args);
-    if (line.helpRequested())
-    {
-        std::cout << line.helpText();
+    if (line.answerHelpOrVersion())
         return ExitStatus::success;
-    }
     const std::chrono::milliseconds settle = settleFrom(line);
     const std::string& path = line.positional()[0];
     OutputFile output(path); // fails early, before the plug-in and the display, on a bad path

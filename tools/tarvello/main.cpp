@@ -2,6 +2,7 @@
 // Tarvello.so (or runs any other VST 2 effect over a file).
 
 #include "tools/tarvello/CliError.h"
+#include "tools/tarvello/CommandLine.h"
 #include "tools/tarvello/Commands.h"
 
 #include <cstdio>
@@ -24,8 +25,8 @@ const char* const overview =
     "                      standard VST 2 preset files\n"
     "  screenshot OUT.png  picture of the plug-in's editor (needs an X display)\n"
     "\n"
-    "'tarvello COMMAND --help' describes each command. Exit status: 0 done, 1 failed,\n"
-    "2 wrong command line.\n";
+    "'tarvello COMMAND --help' describes each command, --version shows the version.\n"
+    "Exit status: 0 done, 1 failed (in a batch: some file failed), 2 wrong command line.\n";
 
 struct Command
 {
@@ -50,6 +51,11 @@ int main(int argc, char** argv)
     if (!std::strcmp(name, "--help") || !std::strcmp(name, "-h") || !std::strcmp(name, "help"))
     {
         std::fputs(overview, stdout);
+        return ExitStatus::success;
+    }
+    if (!std::strcmp(name, "--version"))
+    {
+        std::printf("%s\n", versionText().c_str());
         return ExitStatus::success;
     }
     try

@@ -1,0 +1,177 @@
+#include "tools/tarvello/Batch.h"
+
+#include "tools/tarvello/CliError.h"
+#include "tools/tarvello/CommandLine.h"
+#include "tools/tarvello/JsonWriter.h"
+#include "tools/tarvello/Progress.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+namespace
+{
+constexpr unsigned maxJobs = 256;
+
+unsigned coreCount()
+{
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+Batch::Result runOne(const std::string& name, const Batch::Work& work, std::size_t index,
+                     Progress& display)
+{
+    Batch::Result result;
+    try
+    {
+        Progress share(display, 1);
+        result.text = work(index, share);
+        result.done = true;
+        return result;
+    }
+    catch (const CliError& error)
+    {
+        result.error = error.what();
+        result.exitStatus = error.exitStatus();
+    }
+    catch (const std::exception& error)
+    {
+        result.error = std::string("unexpected failure: ") + error.what();
+        result.exitStatus = ExitStatus::failure;
+    }
+    // Most messages name the file already; the others get its name in front.
+    if (result.error.find(name) == std::string::npos)
+        result.error = name + ": " + result.error;
+    return result;
+}
+} // namespace
+
+OptionSpec Batch::jobsOption()
+{
+    return {"jobs", 'j', "N",
+            "files processed at the same time (default: the number of cores, " +
+                std::to_string(coreCount()) + ")"};
+}
+
+unsigned Batch::jobsFrom(const CommandLine& line)
+{
+    const auto text = line.value("jobs");
+    if (!text)
+        return coreCount();
+    const double jobs = parseNumber("jobs", *text);
+    if (jobs != static_cast<double>(static_cast<unsigned>(jobs)) || jobs < 1 || jobs > maxJobs)
+        throw UsageError("--jobs " + *text + " must be a whole number from 1 to " +
+                         std::to_string(maxJobs));
+    return static_cast<unsigned>(jobs);
+}
+
+std::vector<Batch::Result> Batch::run(const std::vector<std::string>& names, unsigned jobs,
+                                      const Work& work, Progress& display)
+{
+    std::vector<Result> results(names.size());
+    if (names.size() == 1)
+    {
+        Progress share(display, 1);
+        results[0].text = work(0, share);
+        results[0].done = true;
+        return results;
+    }
+    std::atomic<std::size_t> next{0};
+    const auto worker = [&]
+    {
+        for (std::size_t i = next++; i < names.size(); i = next++)
+        {
+            results[i] = runOne(names[i], work, i, display);
+            if (!results[i].done)
+                display.note("tarvello: " + results[i].error);
+        }
+    };
+    std::vector<std::thread> threads;
+    const std::size_t count = std::min<std::size_t>(std::max(jobs, 1u), names.size());
+    for (std::size_t t = 1; t < count; ++t)
+        threads.emplace_back(worker);
+    worker();
+    for (std::thread& thread : threads)
+        thread.join();
+    return results;
+}
+
+std::string Batch::standardOutput(const std::vector<Result>& results,
+                                  const std::vector<std::string>& names, bool json)
+{
+    if (!json || results.size() == 1)
+    {
+        std::string text;
+        for (const Result& result : results)
+            text += result.text;
+        return text;
+    }
+    JsonWriter array;
+    array.beginArray();
+    for (std::size_t i = 0; i < results.size(); ++i)
+    {
+        if (results[i].done)
+            array.raw(results[i].text);
+        else
+            array.beginObject()
+                .key("file")
+                .value(names[i])
+                .key("error")
+                .value(results[i].error)
+                .endObject();
+    }
+    array.endArray();
+    return array.text();
+}
+
+int Batch::exitStatus(const std::vector<Result>& results, Progress& display)
+{
+    int status = ExitStatus::success;
+    std::size_t failed = 0;
+    for (const Result& result : results)
+        if (!result.done)
+        {
+            ++failed;
+            status = std::max(status, result.exitStatus);
+        }
+    if (failed > 0)
+        display.note("tarvello: " + std::to_string(failed) + " of " +
+                     std::to_string(results.size()) + " files failed");
+    return status;
+}
+
+std::vector<std::string> Batch::outputPaths(const std::vector<std::string>& inputs,
+                                            const std::string& folder, const std::string& extension)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::is_directory(folder) && !fs::create_directories(folder, error))
+        throw UsageError("-o " + folder + " must be a folder for several files" +
+                         (error ? " (" + error.message() + ")" : std::string()));
+    std::vector<std::string> outputs;
+    std::set<std::string> taken;
+    for (const std::string& input : inputs)
+    {
+        if (input == "-")
+            throw UsageError("standard input ('-') cannot be one of several files");
+        fs::path name = fs::path(input).filename();
+        if (!extension.empty())
+            name.replace_extension(extension);
+        const fs::path output = fs::path(folder) / name;
+        if (!taken.insert(fs::weakly_canonical(output).string()).second)
+            throw UsageError("two inputs would both be written to " + output.string() +
+                             "; give files with different names");
+        if (fs::exists(input) && fs::exists(output) && fs::equivalent(input, output, error))
+            throw UsageError(output.string() + " would replace its input; give another folder");
+        outputs.push_back(output.string());
+    }
+    return outputs;
+}
+
+std::mutex& Batch::hostLock()
+{
+    static std::mutex lock;
+    return lock;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Several files through one command: each file is one job, and up to `jobs` of them run at a
+// time, each on its own thread. A job that fails is reported at once and the others go on;
+// the exit status then says that some failed. A single file runs on the calling thread and
+// its error ends the command as usual.
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CommandLine;
+class Progress;
+struct OptionSpec;
+
+namespace Batch
+{
+OptionSpec jobsOption();
+// --jobs N, by default the number of cores. Throws UsageError.
+unsigned jobsFrom(const CommandLine& line);
+
+struct Result
+{
+    bool done = false;
+    std::string text;  // what the job returned: its part of standard output
+    std::string error; // the one-line message of a failed job
+    int exitStatus = 0;
+};
+
+// Runs work(i, share) for every name; its return value becomes the result's text. `share` is
+// the job's part of `display` (set its total when known). Failures are noted on `display`
+// as they happen.
+using Work = std::function<std::string(std::size_t, Progress&)>;
+std::vector<Result> run(const std::vector<std::string>& names, unsigned jobs, const Work& work,
+                        Progress& display);
+
+// What the command prints on standard output: the texts of the jobs done, in the order of
+// the names. With `json` each text is a JSON document; several become one array, in which
+// a failed job appears as {"file": name, "error": message}.
+std::string standardOutput(const std::vector<Result>& results,
+                           const std::vector<std::string>& names, bool json);
+
+// 0 when every job was done, otherwise the highest exit status among the failures, after
+// a count of them on `display`.
+int exitStatus(const std::vector<Result>& results, Progress& display);
+
+// Where a batch writes the output for `input`: its file name in `folder`, with its extension
+// replaced when `extension` is given ("png"). Throws UsageError when two inputs would share
+// an output or an output would replace its input; creates the folder when it is missing.
+std::vector<std::string> outputPaths(const std::vector<std::string>& inputs,
+                                     const std::string& folder, const std::string& extension = "");
+
+// A DAW loads, sets up and unloads plug-ins on its main thread, one at a time; jobs hold
+// this lock for those steps and only process in parallel.
+std::mutex& hostLock();
+} // namespace Batch

@@ -1,0 +1,33 @@
+#pragma once
+// Turns float samples into the integers of an output's word length: full scale is
+// 2^(bits-1), as libsndfile reads such files back, so an unchanged sample comes out as the
+// same integer. Each sample is rounded to the nearest step, with TPDF dither (two uniform
+// variables, +-1 step at most) when asked, and held within the range; the samples that lay
+// beyond full scale are counted. The dither sequence is fixed, so a run repeats exactly.
+
+#include <cstddef>
+#include <cstdint>
+
+class Quantiser
+{
+public:
+    Quantiser(int bits, bool dither);
+
+    // `out` takes left-justified 32-bit integers, as libsndfile's int functions do.
+    void convert(const float* in, int32_t* out, std::size_t count);
+
+    int64_t clipped() const { return clipped_; }
+    float loudestClipped() const { return loudestClipped_; } // magnitude, 1 is full scale
+
+private:
+    double triangular(); // TPDF noise in steps, -1 to 1
+
+    double scale_;
+    double highest_;
+    double lowest_;
+    int shift_;
+    bool dither_;
+    uint64_t random_ = 0x9E3779B97F4A7C15u;
+    int64_t clipped_ = 0;
+    float loudestClipped_ = 0.0f;
+};

@@ -26,4 +26,16 @@ float toNormalised(vst2::EffectRecord* effect, int32_t index, float portValue)
     return store->normalise(index, value);
 }
 
+float toPortValue(vst2::EffectRecord* effect, int32_t index, float normalised)
+{
+    auto* instance = static_cast<APTarvelloPlugIn*>(effect->object);
+    const COpcodesBasis* store = instance->getParameterStore();
+    if (!store)
+        return 0.0f;
+    const float value = store->denormalise(index, normalised);
+    if (index == kHarmonicsParameter)
+        return static_cast<float>(harmonicCountOfSelector(static_cast<int32_t>(value + 0.5f)));
+    return value;
+}
+
 } // namespace tarvello_lv2

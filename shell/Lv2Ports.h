@@ -20,6 +20,9 @@ inline constexpr int32_t kHarmonicsParameter = 2;
 // parameter store's mapping.
 float toNormalised(vst2::EffectRecord* effect, int32_t index, float portValue);
 
+// The port value for a normalised value, the other way round.
+float toPortValue(vst2::EffectRecord* effect, int32_t index, float normalised);
+
 // The harmonic count a port shows for a selector position of the harmonics parameter.
 int32_t harmonicCountOfSelector(int32_t selector);
 

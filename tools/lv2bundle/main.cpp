@@ -232,8 +232,8 @@ std::string manifestText(vst2::EffectRecord* effect, const Bundle& bundle)
             << tarvello_lv2::kMonoUri << "> ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
     if (!bundle.uiBinary.empty())
         out << "<" << tarvello_lv2::kUiUri << ">\n    a ui:X11UI ;\n    ui:binary <"
-            << bundle.uiBinary << "> ;\n    lv2:requiredFeature ui:idleInterface ;\n"
-            << "    lv2:optionalFeature ui:parent , ui:resize , ui:noUserResize ;\n"
+            << bundle.uiBinary << "> ;\n    lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
+            << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n"
             << "    lv2:extensionData ui:idleInterface .\n";
     return out.str();
 }

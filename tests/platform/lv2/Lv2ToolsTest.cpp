@@ -65,7 +65,8 @@ TEST_F(Lv2Tools, ListsBothPlugInsWithTheirPortsPresetsAndEditor)
           "Minimum:     40.000000", "Maximum:     70.000000", "Default:     50.000000",
           "Symbol:      harmonics", "16 = \"16 harmonics\"", "8 = \"8 harmonics\"",
           "4 = \"4 harmonics\"", "Symbol:      in_l", "Symbol:      out_r", "Init 1",
-          "Init 10", "http://lv2plug.in/ns/ext/state#interface"})
+          "Init 10", "http://lv2plug.in/ns/ext/state#interface", "urn:norvane:tarvello#ui",
+          "Class:  http://lv2plug.in/ns/extensions/ui#X11UI", "tarvello_ui.so"})
         EXPECT_NE(info.out.find(expected), std::string::npos) << expected << "\n" << info.out;
 }
 

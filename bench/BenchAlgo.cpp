@@ -1,6 +1,8 @@
-// Throughput of the algorithm object on a stereo 48 kHz stream: harmonics x block length.
+// Throughput of the algorithm object on a 48 kHz stream, for every notch path this CPU runs
+// (the plain reference beside the vector kernels): harmonics x channels x block length.
 
 #include "dsp/APTarvelloAlgo.h"
+#include "dsp/NotchPath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,25 +30,39 @@ std::vector<float> makeSignal(size_t length, uint32_t seed)
     return samples;
 }
 
-void processStereo(benchmark::State& state)
+void processBlocks(benchmark::State& state)
 {
-    const auto harmonics = static_cast<int32_t>(state.range(0));
-    const auto frames = static_cast<int32_t>(state.range(1));
+    const auto path = static_cast<NotchPath>(state.range(0));
+    const auto harmonics = static_cast<int32_t>(state.range(1));
+    const auto channels = static_cast<int32_t>(state.range(2));
+    const auto frames = static_cast<int32_t>(state.range(3));
     const float selector = harmonics == 4 ? 0.0f : (harmonics == 8 ? 1.0f : 2.0f);
 
-    APTarvelloAlgo algo(2, sampleRate, 2, frames);
+    APTarvelloAlgo algo(channels, sampleRate, channels, frames);
+    if (!algo.useNotchPath(path))
+    {
+        state.SkipWithError("this CPU lacks the instruction set");
+        return;
+    }
+    state.SetLabel(notchPathName(path));
     algo.setHarmonics(selector);
-    std::vector<float> left = makeSignal(static_cast<size_t>(frames), 1u);
-    std::vector<float> right = makeSignal(static_cast<size_t>(frames), 2u);
-    std::vector<float> outLeft(left.size()), outRight(right.size());
-    float* in[2] = {left.data(), right.data()};
-    float* out[2] = {outLeft.data(), outRight.data()};
+    std::vector<std::vector<float>> inputs, outputs;
+    std::vector<float*> in, out;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        inputs.push_back(makeSignal(static_cast<size_t>(frames), 1u + static_cast<uint32_t>(c)));
+        outputs.emplace_back(static_cast<size_t>(frames));
+    }
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        in.push_back(inputs[c].data());
+        out.push_back(outputs[c].data());
+    }
 
     for (auto _ : state)
     {
-        algo.process(in, out, frames, 0);
-        benchmark::DoNotOptimize(outLeft.data());
-        benchmark::DoNotOptimize(outRight.data());
+        algo.process(in.data(), out.data(), frames, 0);
+        benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
 
@@ -55,11 +71,18 @@ void processStereo(benchmark::State& state)
         benchmark::Counter(totalFrames, benchmark::Counter::kIsRate);
     state.counters["realtime_factor"] =
         benchmark::Counter(totalFrames / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["ns_per_frame"] = benchmark::Counter(
+        totalFrames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(processStereo)
-    ->ArgNames({"harmonics", "frames"})
-    ->ArgsProduct({{4, 8, 16}, {64, 512, 4096}});
+BENCHMARK(processBlocks)
+    ->ArgNames({"path", "harmonics", "channels", "frames"})
+    ->ArgsProduct({{static_cast<int64_t>(NotchPath::reference),
+                    static_cast<int64_t>(NotchPath::sse2), static_cast<int64_t>(NotchPath::avx2),
+                    static_cast<int64_t>(NotchPath::avx512)},
+                   {4, 8, 16},
+                   {1, 2},
+                   {32, 64, 512, 4096}});
 
 } // namespace
 

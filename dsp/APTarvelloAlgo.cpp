@@ -71,3 +71,8 @@ void APTarvelloAlgo::setHarmonics(float selector)
 {
     bank->setHarmonicCount(selector);
 }
+
+bool APTarvelloAlgo::useNotchPath(NotchPath path)
+{
+    return bank->setNotchPath(path);
+}

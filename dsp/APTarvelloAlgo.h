@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CAlgoBasis.h"
+#include "dsp/NotchPath.h"
 #include "dsp/standardLib/CLimitSamples.h"
 
 #include <cstdint>
@@ -37,6 +38,9 @@ public:
     // Lowest sample rate in whole Hz at which every notch is stable: above twice the widest
     // notch bandwidth.
     static int32_t lowestSampleRate();
+
+    // Between blocks: the routine that runs the notches (see HarmonicNotchBank::setNotchPath).
+    bool useNotchPath(NotchPath path);
 
     const HarmonicNotchBank& getBank() const { return *bank; }
 

@@ -11,13 +11,6 @@ constexpr double twoPi = 6.283185307179586;
 constexpr double pi = 3.141592653589793;
 constexpr double halfPi = 1.5707963267948966;
 
-// Magnitude below which a state is treated as silence, so that no subnormal value keeps
-// circulating in the recurrence.
-constexpr float flushThreshold = 1e-30f;
-
-// Double constant that centres the mix ramp between the two thresholds.
-constexpr double rampOffset = 0.06168539;
-
 float frequencyCoefficientFor(float frequencyHz, float sampleRateHz)
 {
     const double angle =
@@ -35,7 +28,7 @@ float bandwidthCoefficientFor(float bandwidthHz, float sampleRateHz)
 
 float flushed(float value)
 {
-    return std::fabs(value) < flushThreshold ? 0.0f : value;
+    return std::fabs(value) < AdaptiveNotch::flushThreshold ? 0.0f : value;
 }
 } // namespace
 

@@ -13,6 +13,12 @@ public:
     using ProcessRoutine = void (*)(AdaptiveNotch& notch, const float* input, float* output,
                                     int32_t count);
 
+    // Double constant that centres the mix ramp between the two thresholds.
+    static constexpr double rampOffset = 0.06168539;
+    // Magnitude below which a state is treated as silence after a block, so that no
+    // subnormal value keeps circulating in the recurrence.
+    static constexpr float flushThreshold = 1e-30f;
+
     AdaptiveNotch(float frequencyHz, float sampleRateHz, float bandwidthHz);
     virtual ~AdaptiveNotch() = default;
 
@@ -39,6 +45,9 @@ public:
     float getMix() const { return mix; }
 
 private:
+    // The bank's vector lanes run the same recurrence on copies of these fields.
+    friend class NotchLanes;
+
     static void processBlock(AdaptiveNotch& notch, const float* input, float* output,
                              int32_t count);
     void settleAfterBlock();

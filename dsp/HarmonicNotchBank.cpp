@@ -1,6 +1,7 @@
 #include "dsp/HarmonicNotchBank.h"
 
 #include "dsp/AdaptiveNotch.h"
+#include "dsp/NotchLanes.h"
 #include "dsp/StrictFloatingPoint.h"
 
 #include <cstddef>
@@ -20,7 +21,8 @@ constexpr float depthCeiling = 0.5f;
 HarmonicNotchBank::HarmonicNotchBank(int32_t channels, int32_t capacity, float sampleRateHz)
     : harmonicCapacity(capacity), activeHarmonics(4), channelCount(channels),
       bandwidthGrowth(growthPerHarmonic), baseBandwidth(firstBandwidth), gainPosition(0.5f),
-      notches(new AdaptiveNotch**[static_cast<size_t>(channels)])
+      notches(new AdaptiveNotch**[static_cast<size_t>(channels)]), path(defaultNotchPath()),
+      lanes(new NotchLanes(channels, capacity))
 {
     for (int32_t c = 0; c < channelCount; ++c)
     {
@@ -46,6 +48,7 @@ HarmonicNotchBank::~HarmonicNotchBank()
         delete[] notches[c];
     }
     delete[] notches;
+    delete lanes;
 }
 
 float HarmonicNotchBank::widestBandwidth(int32_t capacity)
@@ -71,6 +74,7 @@ void HarmonicNotchBank::setFundamental(float fundamentalHz)
             bandwidth *= bandwidthGrowth;
         }
     }
+    lanes->coefficientsChanged();
 }
 
 void HarmonicNotchBank::setGainPosition(float position)
@@ -106,12 +110,19 @@ void HarmonicNotchBank::applyBandwidths()
             bandwidth *= bandwidthGrowth;
         }
     }
+    lanes->coefficientsChanged();
     applyDepth(depthForPosition());
 }
 
 void HarmonicNotchBank::process(float** input, float** output, int32_t count)
 {
     const int32_t active = activeHarmonics < harmonicCapacity ? activeHarmonics : harmonicCapacity;
+    if (path != NotchPath::reference && NotchLanes::runsChainsOf(active))
+    {
+        lanes->process(path, notches, active, input, output, count);
+        return;
+    }
+    lanes->returnStates(notches);
     for (int32_t c = 0; c < channelCount; ++c)
     {
         float* const channelOutput = output[c];
@@ -123,6 +134,24 @@ void HarmonicNotchBank::process(float** input, float** output, int32_t count)
             source = channelOutput;
         }
     }
+    lanes->statesChanged();
+}
+
+bool HarmonicNotchBank::setNotchPath(NotchPath newPath)
+{
+    if (!notchPathAvailable(newPath))
+    {
+        return false;
+    }
+    path = newPath;
+    return true;
+}
+
+const AdaptiveNotch& HarmonicNotchBank::getNotch(int32_t channel, int32_t harmonicIndex) const
+{
+    // Reading a notch is reading the newest state, wherever the last block left it.
+    lanes->returnStates(notches);
+    return *notches[channel][harmonicIndex];
 }
 
 float HarmonicNotchBank::depthForPosition() const
@@ -144,4 +173,5 @@ void HarmonicNotchBank::applyDepth(float depth)
             notches[c][j]->depth = depth;
         }
     }
+    lanes->coefficientsChanged();
 }

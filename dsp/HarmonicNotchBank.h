@@ -1,8 +1,11 @@
 #pragma once
 
+#include "dsp/NotchPath.h"
+
 #include <cstdint>
 
 class AdaptiveNotch;
+class NotchLanes;
 
 // Removes a fundamental and its harmonics from every channel: notch j of each channel sits
 // at (j + 1) times the fundamental, with a bandwidth growing by 1.1 per harmonic from 7 Hz;
@@ -33,15 +36,17 @@ public:
     // Filters `count` samples of every channel from `input` into `output` (may be the same).
     void process(float** input, float** output, int32_t count);
 
+    // The routine that runs the notches; every path gives the same bits. A path this CPU
+    // lacks is refused (false) and the current one kept. A new bank takes defaultNotchPath().
+    bool setNotchPath(NotchPath newPath);
+    NotchPath getNotchPath() const { return path; }
+
     int32_t getActiveHarmonics() const { return activeHarmonics; }
     int32_t getHarmonicCapacity() const { return harmonicCapacity; }
     int32_t getChannelCount() const { return channelCount; }
     float getGainPosition() const { return gainPosition; }
     // Notch for channel `channel` at harmonic number `harmonicIndex` + 1.
-    const AdaptiveNotch& getNotch(int32_t channel, int32_t harmonicIndex) const
-    {
-        return *notches[channel][harmonicIndex];
-    }
+    const AdaptiveNotch& getNotch(int32_t channel, int32_t harmonicIndex) const;
 
 private:
     float depthForPosition() const;
@@ -54,4 +59,6 @@ private:
     float baseBandwidth;      // Hz, bandwidth at the fundamental
     float gainPosition;       // 0..1, as last given
     AdaptiveNotch*** notches; // [channel][harmonic], each owned
+    NotchPath path;
+    NotchLanes* lanes; // owned; the notches as the vector paths see them
 };

@@ -1,0 +1,78 @@
+#pragma once
+
+// Sixteen float lanes in AVX-512 registers. Unnamed namespace: see NotchWavefront.h.
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace
+{
+
+struct LaneOps512
+{
+    static constexpr int width = 16;
+    using Float = __m512;
+    using Mask = __mmask16;
+    using Double = __m512d;
+
+    static Float load(const float* p) { return _mm512_loadu_ps(p); }
+    static void store(float* p, Float v) { _mm512_storeu_ps(p, v); }
+    static Float broadcast(float v) { return _mm512_set1_ps(v); }
+    static Double broadcastDouble(double v) { return _mm512_set1_pd(v); }
+
+    static Float add(Float a, Float b) { return _mm512_add_ps(a, b); }
+    static Float sub(Float a, Float b) { return _mm512_sub_ps(a, b); }
+    static Float mul(Float a, Float b) { return _mm512_mul_ps(a, b); }
+    static Float abs(Float v)
+    {
+        return _mm512_castsi512_ps(
+            _mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(0x7fffffff)));
+    }
+
+    static Mask less(Float a, Float b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
+    static Mask lessEqual(Float a, Float b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ); }
+    static Mask greaterEqual(Float a, Float b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
+    static Mask both(Mask a, Mask b) { return _mm512_kand(a, b); }
+    static Float select(Mask m, Float whenSet, Float otherwise)
+    {
+        return _mm512_mask_blend_ps(m, otherwise, whenSet);
+    }
+
+    // Each lane widened to double, `offset` subtracted there, rounded back to single.
+    static Float rampFrom(Float product, Double offset)
+    {
+        const __m256 low = _mm512_cvtpd_ps(
+            _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(product)), offset));
+        const __m256 highInput =
+            _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(product), 1));
+        const __m256 high = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_cvtps_pd(highInput), offset));
+        return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(low)),
+                                                   _mm256_castps_pd(high), 1));
+    }
+
+    // Lanes moved up by one; lane 0 takes the top lane of `carry`.
+    static Float shiftIn(Float v, Float carry)
+    {
+        return _mm512_castsi512_ps(
+            _mm512_alignr_epi32(_mm512_castps_si512(v), _mm512_castps_si512(carry), 15));
+    }
+
+    static float top(Float v)
+    {
+        const __m128 high = _mm512_extractf32x4_ps(v, 3);
+        return _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+
+    // Lanes whose number firstLane + i lies in (low, high].
+    static Mask lanesWithin(int32_t low, int32_t high, int32_t firstLane)
+    {
+        const __m512i lane = _mm512_add_epi32(
+            _mm512_set1_epi32(firstLane),
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+        return _mm512_kand(_mm512_cmpgt_epi32_mask(lane, _mm512_set1_epi32(low)),
+                           _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(high + 1), lane));
+    }
+};
+
+} // namespace

@@ -1,0 +1,225 @@
+#pragma once
+
+// The notch recurrence of AdaptiveNotch run on many notches at once, for one lane-operations
+// type L (a vector width of one instruction set). The notches of a channel form a pipeline:
+// notch j needs notch j - 1's output sample, not its whole block. So lane j of a chain works
+// on sample t - j while lane j - 1 works on sample t - j + 1, and every lane does the
+// reference's operations in the reference's order: the same bits come out.
+//
+// Included only by the per-instruction-set kernel files, inside an unnamed namespace: code
+// compiled with AVX flags must never be picked by the linker for a caller built without them.
+
+#include "dsp/NotchLaneArrays.h"
+
+#include <cfloat>
+#include <cstdint>
+
+namespace
+{
+
+// `Chains` channels of `VectorsPerChain` vectors each, lanes ordered by harmonic.
+template <class L, int VectorsPerChain, int Chains> class NotchWavefront
+{
+public:
+    using Float = typename L::Float;
+    using Mask = typename L::Mask;
+    static constexpr int vectors = VectorsPerChain * Chains;
+    static constexpr int32_t chainLength = VectorsPerChain * L::width;
+
+    NotchWavefront(const NotchLaneArrays& arrays, int32_t channel, float* const* input,
+                   float* const* output)
+        : lanes(arrays), firstChannel(channel), lower(L::broadcast(arrays.lowerThreshold)),
+          upper(L::broadcast(arrays.upperThreshold)), slope(L::broadcast(arrays.rampSlope)),
+          decay(L::broadcast(arrays.envelopeDecay)), gain(L::broadcast(arrays.envelopeGain)),
+          leak(L::broadcast(arrays.detectorLeak)), half(L::broadcast(0.5f)),
+          zero(L::broadcast(0.0f)), rampOffset(L::broadcastDouble(arrays.rampOffset))
+    {
+        for (int chain = 0; chain < Chains; ++chain)
+        {
+            in[chain] = input[channel + chain];
+            out[chain] = output[channel + chain];
+        }
+        for (int v = 0; v < vectors; ++v)
+        {
+            const int32_t lane = laneOf(channel, v);
+            k1[v] = L::load(lanes.frequencyCoefficient + lane);
+            k2[v] = L::load(lanes.bandwidthCoefficient + lane);
+            depth[v] = L::load(lanes.depth + lane);
+            inner[v] = L::load(lanes.innerState + lane);
+            outer[v] = L::load(lanes.outerState + lane);
+            envelope[v] = L::load(lanes.envelope + lane);
+            mix[v] = L::load(lanes.mix + lane);
+            pipe[v] = zero;
+        }
+    }
+
+    // Filters `count` samples (at least 1) of every chain.
+    void run(int32_t count)
+    {
+        // Step t feeds sample t into lane 0 and takes sample t - chainLength + 1 out of the
+        // last lane; only the first and last chainLength - 1 steps have idle lanes.
+        const int64_t steps = static_cast<int64_t>(count) + chainLength - 1;
+        const int64_t fullFrom = chainLength - 1;
+        int64_t t = 0;
+        for (; t < fullFrom && t < steps; ++t)
+        {
+            step<true>(t, count);
+        }
+        for (; t < count; ++t)
+        {
+            step<false>(t, count);
+        }
+        for (; t < steps; ++t)
+        {
+            step<true>(t, count);
+        }
+    }
+
+    // As the reference after every block: states below 1e-30 in magnitude become 0, and a
+    // notch with a state that is not finite starts again from rest.
+    void settleAndStore()
+    {
+        const Float tiny = L::broadcast(lanes.flushThreshold);
+        const Float largest = L::broadcast(FLT_MAX);
+        for (int v = 0; v < vectors; ++v)
+        {
+            const Float innerFlushed = L::select(L::less(L::abs(inner[v]), tiny), zero, inner[v]);
+            const Float outerFlushed = L::select(L::less(L::abs(outer[v]), tiny), zero, outer[v]);
+            const Float envelopeFlushed =
+                L::select(L::less(L::abs(envelope[v]), tiny), zero, envelope[v]);
+            const Mask finite = L::both(L::both(L::lessEqual(L::abs(innerFlushed), largest),
+                                                L::lessEqual(L::abs(outerFlushed), largest)),
+                                        L::lessEqual(L::abs(envelopeFlushed), largest));
+
+            const int32_t lane = laneOf(firstChannel, v);
+            L::store(lanes.innerState + lane, L::select(finite, innerFlushed, zero));
+            L::store(lanes.outerState + lane, L::select(finite, outerFlushed, zero));
+            L::store(lanes.envelope + lane, L::select(finite, envelopeFlushed, zero));
+            L::store(lanes.mix + lane, L::select(finite, mix[v], depth[v]));
+        }
+    }
+
+private:
+    int32_t laneOf(int32_t channel, int v) const
+    {
+        return (channel + v / VectorsPerChain) * lanes.laneStride +
+               (v % VectorsPerChain) * L::width;
+    }
+
+    template <bool WithIdleLanes> [[gnu::always_inline]] inline void step(int64_t t, int32_t count)
+    {
+        Float x[vectors];
+        for (int v = 0; v < vectors; ++v)
+        {
+            const int chain = v / VectorsPerChain;
+            Float carry;
+            if (v % VectorsPerChain == 0)
+            {
+                carry = L::broadcast(!WithIdleLanes || t < count ? in[chain][t] : 0.0f);
+            }
+            else
+            {
+                carry = pipe[v - 1];
+            }
+            x[v] = L::shiftIn(pipe[v], carry);
+        }
+
+        for (int v = 0; v < vectors; ++v)
+        {
+            const Float e = L::mul(L::sub(x[v], outer[v]), k2[v]);
+            const Float allpass = L::add(outer[v], e);
+            const Float g = L::add(e, x[v]);
+            const Float r = L::mul(L::sub(g, inner[v]), k1[v]);
+            const Float outerNext = L::add(inner[v], r);
+            const Float innerNext = L::add(r, g);
+            const Float band = L::sub(x[v], allpass);
+            // The reference halves in double precision; halving is exact, so the single
+            // rounding of the sum gives the same bits either way.
+            const Float mean = L::mul(L::add(allpass, x[v]), half);
+            pipe[v] = L::add(L::mul(band, mix[v]), mean);
+
+            const Float detected = L::sub(L::sub(x[v], mean), L::mul(band, leak));
+            const Float envelopeNext =
+                L::add(L::mul(L::abs(detected), gain), L::mul(decay, envelope[v]));
+            const Float ramp = L::rampFrom(L::mul(envelopeNext, slope), rampOffset);
+            const Float rampOrDepth = L::select(L::greaterEqual(ramp, depth[v]), ramp, depth[v]);
+            // Not a number falls through both tests to the open notch, as in the reference.
+            const Float mixNext =
+                L::select(L::lessEqual(envelopeNext, lower), depth[v],
+                          L::select(L::lessEqual(envelopeNext, upper), rampOrDepth, half));
+
+            if constexpr (WithIdleLanes)
+            {
+                // Lane j is busy while 0 <= t - j < count.
+                const Mask busy = L::lanesWithin(clampedLane(t - count), clampedLane(t),
+                                                 (v % VectorsPerChain) * L::width);
+                inner[v] = L::select(busy, innerNext, inner[v]);
+                outer[v] = L::select(busy, outerNext, outer[v]);
+                envelope[v] = L::select(busy, envelopeNext, envelope[v]);
+                mix[v] = L::select(busy, mixNext, mix[v]);
+            }
+            else
+            {
+                inner[v] = innerNext;
+                outer[v] = outerNext;
+                envelope[v] = envelopeNext;
+                mix[v] = mixNext;
+            }
+        }
+
+        const int64_t done = t - (chainLength - 1);
+        if (!WithIdleLanes || (done >= 0 && done < count))
+        {
+            for (int chain = 0; chain < Chains; ++chain)
+            {
+                out[chain][done] = L::top(pipe[chain * VectorsPerChain + VectorsPerChain - 1]);
+            }
+        }
+    }
+
+    static int32_t clampedLane(int64_t lane)
+    {
+        return lane < -1 ? -1 : (lane > chainLength ? chainLength : static_cast<int32_t>(lane));
+    }
+
+    const NotchLaneArrays& lanes;
+    const int32_t firstChannel;
+    const float* in[Chains];
+    float* out[Chains];
+
+    const Float lower, upper, slope, decay, gain, leak, half, zero;
+    const typename L::Double rampOffset;
+    Float k1[vectors], k2[vectors], depth[vectors];
+    Float inner[vectors], outer[vectors], envelope[vectors], mix[vectors];
+    Float pipe[vectors]; // each lane's last output sample, the next lane's next input
+};
+
+template <class L, int VectorsPerChain, int Chains>
+void runNotchGroup(const NotchLaneArrays& lanes, int32_t firstChannel, float* const* input,
+                   float* const* output, int32_t count)
+{
+    NotchWavefront<L, VectorsPerChain, Chains> wavefront(lanes, firstChannel, input, output);
+    if (count > 0)
+    {
+        wavefront.run(count);
+    }
+    wavefront.settleAndStore();
+}
+
+// Every channel of `lanes`, in pairs where it can (two chains side by side hide latency).
+template <class L, int VectorsPerChain>
+void runNotchChains(const NotchLaneArrays& lanes, float* const* input, float* const* output,
+                    int32_t count)
+{
+    int32_t channel = 0;
+    for (; channel + 2 <= lanes.channels; channel += 2)
+    {
+        runNotchGroup<L, VectorsPerChain, 2>(lanes, channel, input, output, count);
+    }
+    if (channel < lanes.channels)
+    {
+        runNotchGroup<L, VectorsPerChain, 1>(lanes, channel, input, output, count);
+    }
+}
+
+} // namespace

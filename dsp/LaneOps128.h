@@ -1,8 +1,9 @@
 #pragma once
 
-// Four float lanes in SSE2 registers. Unnamed namespace: see NotchWavefront.h.
+// Four float lanes in SSE2 registers; in a file built for AVX, with the shorter forms that
+// AVX allows. Unnamed namespace: see NotchWavefront.h.
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstdint>
 
@@ -14,12 +15,10 @@ struct LaneOps128
     static constexpr int width = 4;
     using Float = __m128;
     using Mask = __m128;
-    using Double = __m128d;
 
     static Float load(const float* p) { return _mm_loadu_ps(p); }
     static void store(float* p, Float v) { _mm_storeu_ps(p, v); }
     static Float broadcast(float v) { return _mm_set1_ps(v); }
-    static Double broadcastDouble(double v) { return _mm_set1_pd(v); }
 
     static Float add(Float a, Float b) { return _mm_add_ps(a, b); }
     static Float sub(Float a, Float b) { return _mm_sub_ps(a, b); }
@@ -31,14 +30,35 @@ struct LaneOps128
 
     static Mask less(Float a, Float b) { return _mm_cmplt_ps(a, b); }
     static Mask lessEqual(Float a, Float b) { return _mm_cmple_ps(a, b); }
-    static Mask greaterEqual(Float a, Float b) { return _mm_cmpge_ps(a, b); }
     static Mask both(Mask a, Mask b) { return _mm_and_ps(a, b); }
+    // a > b ? a : b; for equal lanes b, which has the same bits unless both are zeros.
+    static Float max(Float a, Float b) { return _mm_max_ps(a, b); }
     static Float select(Mask m, Float whenSet, Float otherwise)
     {
+#if defined(__AVX__)
+        return _mm_blendv_ps(otherwise, whenSet, m);
+#else
         return _mm_or_ps(_mm_and_ps(m, whenSet), _mm_andnot_ps(m, otherwise));
+#endif
     }
 
     // Each lane widened to double, `offset` subtracted there, rounded back to single.
+#if defined(__AVX__)
+    using Double = __m256d;
+    static Double broadcastDouble(double v)
+    {
+        return _mm256_set1_pd(v);
+    }
+    static Float rampFrom(Float product, Double offset)
+    {
+        return _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(product), offset));
+    }
+#else
+    using Double = __m128d;
+    static Double broadcastDouble(double v)
+    {
+        return _mm_set1_pd(v);
+    }
     static Float rampFrom(Float product, Double offset)
     {
         const __m128 low = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(product), offset));
@@ -46,12 +66,17 @@ struct LaneOps128
             _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(product, product)), offset));
         return _mm_movelh_ps(low, high);
     }
+#endif
 
     // Lanes moved up by one; lane 0 takes the top lane of `carry`.
     static Float shiftIn(Float v, Float carry)
     {
+#if defined(__AVX__)
+        return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(v), _mm_castps_si128(carry), 12));
+#else
         const __m128 pair = _mm_shuffle_ps(carry, v, _MM_SHUFFLE(0, 0, 3, 3));
         return _mm_shuffle_ps(pair, v, _MM_SHUFFLE(2, 1, 2, 0));
+#endif
     }
 
     static float top(Float v)

@@ -14,12 +14,10 @@ struct LaneOps256
     static constexpr int width = 8;
     using Float = __m256;
     using Mask = __m256;
-    using Double = __m256d;
 
     static Float load(const float* p) { return _mm256_loadu_ps(p); }
     static void store(float* p, Float v) { _mm256_storeu_ps(p, v); }
     static Float broadcast(float v) { return _mm256_set1_ps(v); }
-    static Double broadcastDouble(double v) { return _mm256_set1_pd(v); }
 
     static Float add(Float a, Float b) { return _mm256_add_ps(a, b); }
     static Float sub(Float a, Float b) { return _mm256_sub_ps(a, b); }
@@ -31,14 +29,31 @@ struct LaneOps256
 
     static Mask less(Float a, Float b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
     static Mask lessEqual(Float a, Float b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
-    static Mask greaterEqual(Float a, Float b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
     static Mask both(Mask a, Mask b) { return _mm256_and_ps(a, b); }
+    // a > b ? a : b; for equal lanes b, which has the same bits unless both are zeros.
+    static Float max(Float a, Float b) { return _mm256_max_ps(a, b); }
     static Float select(Mask m, Float whenSet, Float otherwise)
     {
         return _mm256_blendv_ps(otherwise, whenSet, m);
     }
 
     // Each lane widened to double, `offset` subtracted there, rounded back to single.
+#if defined(__AVX512F__)
+    using Double = __m512d;
+    static Double broadcastDouble(double v)
+    {
+        return _mm512_set1_pd(v);
+    }
+    static Float rampFrom(Float product, Double offset)
+    {
+        return _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_cvtps_pd(product), offset));
+    }
+#else
+    using Double = __m256d;
+    static Double broadcastDouble(double v)
+    {
+        return _mm256_set1_pd(v);
+    }
     static Float rampFrom(Float product, Double offset)
     {
         const __m128 low = _mm256_cvtpd_ps(
@@ -47,6 +62,7 @@ struct LaneOps256
             _mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(product, 1)), offset));
         return _mm256_set_m128(high, low);
     }
+#endif
 
     // Lanes moved up by one; lane 0 takes the top lane of `carry`.
     static Float shiftIn(Float v, Float carry)

@@ -32,8 +32,9 @@ struct LaneOps512
 
     static Mask less(Float a, Float b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
     static Mask lessEqual(Float a, Float b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ); }
-    static Mask greaterEqual(Float a, Float b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
     static Mask both(Mask a, Mask b) { return _mm512_kand(a, b); }
+    // a > b ? a : b; for equal lanes b, which has the same bits unless both are zeros.
+    static Float max(Float a, Float b) { return _mm512_max_ps(a, b); }
     static Float select(Mask m, Float whenSet, Float otherwise)
     {
         return _mm512_mask_blend_ps(m, otherwise, whenSet);

@@ -2,9 +2,12 @@
 
 // The notch recurrence of AdaptiveNotch run on many notches at once, for one lane-operations
 // type L (a vector width of one instruction set). The notches of a channel form a pipeline:
-// notch j needs notch j - 1's output sample, not its whole block. So lane j of a chain works
-// on sample t - j while lane j - 1 works on sample t - j + 1, and every lane does the
-// reference's operations in the reference's order: the same bits come out.
+// notch j needs notch j - 1's output sample, not its whole block. So at step t lane j of a
+// chain works on sample t - Skew * j, on the output that lane j - 1 made Skew steps before,
+// and every lane does the reference's operations in the reference's order: the same bits
+// come out. A skew above 1 gives each lane's output more than one step to reach the next
+// lane, which takes the mix update off the step's critical path, at the price of a longer
+// fill and drain of the pipeline.
 //
 // Included only by the per-instruction-set kernel files, inside an unnamed namespace: code
 // compiled with AVX flags must never be picked by the linker for a caller built without them.
@@ -18,13 +21,15 @@ namespace
 {
 
 // `Chains` channels of `VectorsPerChain` vectors each, lanes ordered by harmonic.
-template <class L, int VectorsPerChain, int Chains> class NotchWavefront
+template <class L, int VectorsPerChain, int Chains, int Skew> class NotchWavefront
 {
 public:
     using Float = typename L::Float;
     using Mask = typename L::Mask;
     static constexpr int vectors = VectorsPerChain * Chains;
     static constexpr int32_t chainLength = VectorsPerChain * L::width;
+    // Steps from a sample entering lane 0 to its leaving the last lane.
+    static constexpr int32_t latency = Skew * (chainLength - 1);
 
     NotchWavefront(const NotchLaneArrays& arrays, int32_t channel, float* const* input,
                    float* const* output)
@@ -49,17 +54,20 @@ public:
             outer[v] = L::load(lanes.outerState + lane);
             envelope[v] = L::load(lanes.envelope + lane);
             mix[v] = L::load(lanes.mix + lane);
-            pipe[v] = zero;
+            for (int age = 0; age < Skew; ++age)
+            {
+                pipe[age][v] = zero;
+            }
         }
     }
 
     // Filters `count` samples (at least 1) of every chain.
     void run(int32_t count)
     {
-        // Step t feeds sample t into lane 0 and takes sample t - chainLength + 1 out of the
-        // last lane; only the first and last chainLength - 1 steps have idle lanes.
-        const int64_t steps = static_cast<int64_t>(count) + chainLength - 1;
-        const int64_t fullFrom = chainLength - 1;
+        // Step t feeds sample t into lane 0 and takes sample t - latency out of the last
+        // lane; only the first and last `latency` steps have idle lanes.
+        const int64_t steps = static_cast<int64_t>(count) + latency;
+        const int64_t fullFrom = latency;
         int64_t t = 0;
         for (; t < fullFrom && t < steps; ++t)
         {
@@ -119,9 +127,16 @@ private:
             }
             else
             {
-                carry = pipe[v - 1];
+                carry = pipe[Skew - 1][v - 1];
             }
-            x[v] = L::shiftIn(pipe[v], carry);
+            x[v] = L::shiftIn(pipe[Skew - 1][v], carry);
+        }
+        for (int age = Skew - 1; age > 0; --age)
+        {
+            for (int v = 0; v < vectors; ++v)
+            {
+                pipe[age][v] = pipe[age - 1][v];
+            }
         }
 
         for (int v = 0; v < vectors; ++v)
@@ -136,13 +151,15 @@ private:
             // The reference halves in double precision; halving is exact, so the single
             // rounding of the sum gives the same bits either way.
             const Float mean = L::mul(L::add(allpass, x[v]), half);
-            pipe[v] = L::add(L::mul(band, mix[v]), mean);
+            pipe[0][v] = L::add(L::mul(band, mix[v]), mean);
 
             const Float detected = L::sub(L::sub(x[v], mean), L::mul(band, leak));
             const Float envelopeNext =
                 L::add(L::mul(L::abs(detected), gain), L::mul(decay, envelope[v]));
             const Float ramp = L::rampFrom(L::mul(envelopeNext, slope), rampOffset);
-            const Float rampOrDepth = L::select(L::greaterEqual(ramp, depth[v]), ramp, depth[v]);
+            // The reference takes the ramp where it equals the depth; the same bits, as the
+            // depth is never zero.
+            const Float rampOrDepth = L::max(ramp, depth[v]);
             // Not a number falls through both tests to the open notch, as in the reference.
             const Float mixNext =
                 L::select(L::lessEqual(envelopeNext, lower), depth[v],
@@ -150,8 +167,9 @@ private:
 
             if constexpr (WithIdleLanes)
             {
-                // Lane j is busy while 0 <= t - j < count.
-                const Mask busy = L::lanesWithin(clampedLane(t - count), clampedLane(t),
+                // Lane j is busy while 0 <= t - Skew * j < count.
+                const Mask busy = L::lanesWithin(clampedLane(floorDivide(t - count, Skew)),
+                                                 clampedLane(floorDivide(t, Skew)),
                                                  (v % VectorsPerChain) * L::width);
                 inner[v] = L::select(busy, innerNext, inner[v]);
                 outer[v] = L::select(busy, outerNext, outer[v]);
@@ -167,14 +185,19 @@ private:
             }
         }
 
-        const int64_t done = t - (chainLength - 1);
+        const int64_t done = t - latency;
         if (!WithIdleLanes || (done >= 0 && done < count))
         {
             for (int chain = 0; chain < Chains; ++chain)
             {
-                out[chain][done] = L::top(pipe[chain * VectorsPerChain + VectorsPerChain - 1]);
+                out[chain][done] = L::top(pipe[0][chain * VectorsPerChain + VectorsPerChain - 1]);
             }
         }
+    }
+
+    static int64_t floorDivide(int64_t value, int64_t divisor)
+    {
+        return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
     }
 
     static int32_t clampedLane(int64_t lane)
@@ -191,19 +214,39 @@ private:
     const typename L::Double rampOffset;
     Float k1[vectors], k2[vectors], depth[vectors];
     Float inner[vectors], outer[vectors], envelope[vectors], mix[vectors];
-    Float pipe[vectors]; // each lane's last output sample, the next lane's next input
+    // Each lane's output samples of the last Skew steps, newest first; the oldest is the
+    // next lane's next input.
+    Float pipe[Skew][vectors];
 };
 
-template <class L, int VectorsPerChain, int Chains>
-void runNotchGroup(const NotchLaneArrays& lanes, int32_t firstChannel, float* const* input,
-                   float* const* output, int32_t count)
+template <class L, int VectorsPerChain, int Chains, int Skew>
+void runWavefront(const NotchLaneArrays& lanes, int32_t firstChannel, float* const* input,
+                  float* const* output, int32_t count)
 {
-    NotchWavefront<L, VectorsPerChain, Chains> wavefront(lanes, firstChannel, input, output);
+    NotchWavefront<L, VectorsPerChain, Chains, Skew> wavefront(lanes, firstChannel, input, output);
     if (count > 0)
     {
         wavefront.run(count);
     }
     wavefront.settleAndStore();
+}
+
+// Below this many samples the shorter fill and drain of skew 1 outweighs the faster steps of
+// skew 2 (measured on AVX2 and AVX-512 machines with 16 harmonics).
+constexpr int32_t longBlock = 96;
+
+template <class L, int VectorsPerChain, int Chains>
+void runNotchGroup(const NotchLaneArrays& lanes, int32_t firstChannel, float* const* input,
+                   float* const* output, int32_t count)
+{
+    if (count >= longBlock)
+    {
+        runWavefront<L, VectorsPerChain, Chains, 2>(lanes, firstChannel, input, output, count);
+    }
+    else
+    {
+        runWavefront<L, VectorsPerChain, Chains, 1>(lanes, firstChannel, input, output, count);
+    }
 }
 
 // Every channel of `lanes`, in pairs where it can (two chains side by side hide latency).

@@ -91,8 +91,8 @@ std::vector<std::string> AudioMetadata::writeTo(SNDFILE* file) const
     {
         BroadcastInfo broadcast = *chunks.broadcast;
         const std::size_t history =
-            std::min<std::size_t>(broadcast.coding_history_size, codingHistoryCapacity - 1);
-        const int size = static_cast<int>(offsetof(BroadcastInfo, coding_history) + history + 1);
+            std::min<std::size_t>(broadcast.coding_history_size, codingHistoryCapacity);
+        const int size = static_cast<int>(offsetof(BroadcastInfo, coding_history) + history);
         if (sf_command(file, SFC_SET_BROADCAST_INFO, &broadcast, size) != SF_TRUE)
             lost.emplace_back("the broadcast (bext) chunk");
     }

@@ -1,0 +1,292 @@
+#include "CliTestSupport.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace
+{
+// What a file holds besides the effect's work comes out as it went in: the samples' word
+// length (rounded, dithered where that is the rule), clipping named, the encoding kept or
+// its nearest lossless stand-in said, the metadata copied. The effect is a flat third-party
+// EQ, transparent to within 3e-8.
+class FileFidelity : public TempFolder
+{
+protected:
+    void SetUp() override
+    {
+        TempFolder::SetUp();
+        if (!pluginAvailable(THIRD_PARTY_PLUGIN))
+            GTEST_SKIP() << THIRD_PARTY_PLUGIN << " is not installed";
+    }
+
+    RunResult process(const std::string& in, const std::string& out,
+                      std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args = {"process", file(in), out == "-" ? out : file(out),
+                                         "--plugin", THIRD_PARTY_PLUGIN};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runTarvello(args);
+    }
+
+    static Audio music() { return makeSignal(48000, 2, 1.0, {{441, 0.3}, {3001, 0.1}}); }
+
+    int formatOf(const std::string& name)
+    {
+        SF_INFO info{};
+        SNDFILE* sound = sf_open(file(name).c_str(), SFM_READ, &info);
+        if (!sound)
+            return 0;
+        sf_close(sound);
+        return info.format;
+    }
+};
+
+struct ErrorStatistics
+{
+    double mean = 0.0;     // in steps of the output's word length
+    double variance = 0.0; // steps squared
+    double largest = 0.0;
+};
+
+ErrorStatistics errorInSteps(const Audio& in, const Audio& out, int bits)
+{
+    ErrorStatistics stats;
+    const double steps = std::ldexp(1.0, bits - 1);
+    const std::size_t count = std::min(in.samples.size(), out.samples.size());
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double e = (double(out.samples[i]) - double(in.samples[i])) * steps;
+        stats.mean += e;
+        stats.variance += e * e;
+        stats.largest = std::max(stats.largest, std::fabs(e));
+    }
+    stats.mean /= double(count);
+    stats.variance = stats.variance / double(count) - stats.mean * stats.mean;
+    return stats;
+}
+
+TEST_F(FileFidelity, IntegerOutputIsRoundedAndDitheredAtSixteenBitsAndBelow)
+{
+    const struct
+    {
+        int inputFormat;
+        const char* output;
+        std::vector<std::string> options;
+        int bits;
+        bool dithered;
+    } cases[] = {
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out.wav", {}, 16, true},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out.wav", {"--dither", "none"}, 16, false},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "out.wav", {}, 8, true},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_24, "out.wav", {}, 24, false},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_24, "out.wav", {"--dither", "tpdf"}, 24, true},
+        {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "out.flac", {}, 16, true},
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, "out.flac", {}, 24, false}, // float into 24 bits
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.inputFormat << std::dec << " -> "
+                                        << c.output << " " << testing::PrintToString(c.options));
+        writeAudio(file("in"), music(), c.inputFormat);
+        std::vector<std::string> options = c.options;
+        options.push_back("-q");
+        ASSERT_EQ(process("in", c.output, options).status, 0);
+        const Audio in = readAudio(file("in"));
+        const Audio out = readAudio(file(c.output));
+        ASSERT_EQ(out.samples.size(), in.samples.size());
+        const ErrorStatistics error = errorInSteps(in, out, c.bits);
+        EXPECT_LT(std::fabs(error.mean), 0.02) << "no bias, as truncation would leave";
+        if (c.dithered)
+        {
+            // TPDF adds 1/6 step squared to the 1/12 of rounding; at most one step off.
+            EXPECT_GT(error.variance, 0.18);
+            EXPECT_LT(error.variance, 0.32);
+            EXPECT_LE(error.largest, 1.0 + 1e-6);
+        }
+        else if ((c.inputFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT)
+            EXPECT_LE(error.largest, 0.5 + 0.26) << "rounded to the nearest step";
+        else
+            EXPECT_TRUE(out.samples == in.samples) << "an unchanged sample keeps its value";
+    }
+
+    // The dither repeats exactly, so a run can be checked against another.
+    writeAudio(file("in.wav"), music(), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    ASSERT_EQ(process("in.wav", "again.wav", {"-q"}).status, 0);
+    ASSERT_EQ(process("in.wav", "out.wav", {"-q"}).status, 0);
+    EXPECT_TRUE(readAudio(file("again.wav")).samples == readAudio(file("out.wav")).samples);
+}
+
+TEST_F(FileFidelity, ClippingIsCountedAndCanBeRefused)
+{
+    Audio loud = makeSignal(48000, 2, 0.5, {{441, 0.5}});
+    for (std::size_t i = 0; i < 37; ++i)
+        loud.samples[100 + 50 * i] = 1.25f;
+    for (std::size_t i = 0; i < 3; ++i)
+        loud.samples[9000 + 10 * i] = -1.5f;
+    writeAudio(file("loud.wav"), loud);
+
+    const RunResult clipped = process("loud.wav", "clipped.flac", {"-q"});
+    ASSERT_EQ(clipped.status, 0) << clipped.err;
+    EXPECT_NE(clipped.err.find("tarvello: warning: " + file("clipped.flac") +
+                               ": 40 samples beyond full scale (the loudest 3.5 dB over) clipped"),
+              std::string::npos)
+        << clipped.err;
+    const Audio written = readAudio(file("clipped.flac"));
+    EXPECT_FLOAT_EQ(written.samples[100], 8388607.0f / 8388608.0f);
+    EXPECT_FLOAT_EQ(written.samples[9000], -1.0f);
+
+    const RunResult refused = process("loud.wav", "refused.flac", {"-q", "--no-clip"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("40 samples beyond full scale (the loudest 3.5 dB over) would "
+                               "clip; nothing written"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "refused.flac"));
+
+    const RunResult kept = process("loud.wav", "float.wav", {"-q", "--no-clip"});
+    ASSERT_EQ(kept.status, 0) << "a float output holds the overs: " << kept.err;
+    EXPECT_EQ(kept.err, "");
+    EXPECT_FLOAT_EQ(readAudio(file("float.wav")).samples[100], 1.25f);
+}
+
+TEST_F(FileFidelity, AnEncodingTheOutputCannotHoldBecomesTwentyFourBitPcm)
+{
+    const Audio tone = makeSignal(48000, 2, 0.5, {{441, 0.3}});
+    writeAudio(file("in.mp3"), tone, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    writeAudio(file("in.ogg"), tone, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    writeAudio(file("float.wav"), tone, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    writeAudio(file("pcm16.wav"), tone, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeAudio(file("pcm16.flac"), tone, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    const struct
+    {
+        const char* input;
+        const char* output;
+        int format;
+        const char* note; // nullptr: none
+    } cases[] = {
+        {"in.mp3", "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+         "cannot hold the input's MPEG Layer III; writing Signed 24 bit PCM"},
+        {"in.ogg", "out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
+         "cannot hold the input's Vorbis; writing Signed 24 bit PCM"},
+        {"float.wav", "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+         "cannot hold the input's 32 bit float; writing Signed 24 bit PCM"},
+        {"pcm16.wav", "out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "; writing Vorbis"},
+        {"pcm16.wav", "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, nullptr},
+        {"pcm16.flac", "out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, nullptr},
+        {"float.wav", "out.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
+        const RunResult result = process(c.input, c.output);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(formatOf(c.output), c.format);
+        EXPECT_EQ(readAudio(file(c.output)).frames(), readAudio(file(c.input)).frames());
+        const std::string expected =
+            c.note ? "note: " + file(c.output) + ": " : std::string("note:");
+        EXPECT_EQ(result.err.find(expected) != std::string::npos, c.note != nullptr) << result.err;
+        if (c.note)
+        {
+            EXPECT_NE(result.err.find(c.note), std::string::npos) << result.err;
+        }
+        std::filesystem::remove(folder_ / c.output);
+    }
+}
+
+// A broadcast WAV as a recorder leaves it: tags, bext, two cue points and a loop.
+void writeTaggedTake(const std::string& path, const Audio& audio)
+{
+    SF_INFO info{};
+    info.channels = audio.channels;
+    info.samplerate = audio.sampleRate;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    SNDFILE* sound = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(sound, nullptr);
+    sf_set_string(sound, SF_STR_TITLE, "Take 3");
+    sf_set_string(sound, SF_STR_ARTIST, "The Quartet");
+    sf_set_string(sound, SF_STR_COMMENT, "hum from the lights");
+    SF_BROADCAST_INFO broadcast{};
+    std::strcpy(broadcast.description, "Session A, hall");
+    std::strcpy(broadcast.originator, "Field recorder");
+    broadcast.time_reference_low = 172800000; // one hour at 48 kHz
+    broadcast.version = 1;
+    std::strcpy(broadcast.coding_history, "A=PCM,F=48000,W=24,M=stereo\r\n");
+    broadcast.coding_history_size = std::strlen(broadcast.coding_history);
+    ASSERT_EQ(sf_command(sound, SFC_SET_BROADCAST_INFO, &broadcast, sizeof(broadcast)), SF_TRUE);
+    SF_CUES cues{};
+    cues.cue_count = 2;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        cues.cue_points[i].indx = static_cast<int32_t>(i + 1);
+        cues.cue_points[i].fcc_chunk = 0x61746164; // "data"
+        cues.cue_points[i].sample_offset = 4000 * (i + 1);
+    }
+    ASSERT_EQ(sf_command(sound, SFC_SET_CUE, &cues, sizeof(cues)), SF_TRUE);
+    SF_INSTRUMENT instrument{};
+    instrument.basenote = 60;
+    instrument.key_hi = instrument.velocity_hi = 127;
+    instrument.loop_count = 1;
+    instrument.loops[0] = {SF_LOOP_FORWARD, 6000, 18000, 0};
+    ASSERT_EQ(sf_command(sound, SFC_SET_INSTRUMENT, &instrument, sizeof(instrument)), SF_TRUE);
+    sf_writef_float(sound, audio.samples.data(), audio.frames());
+    sf_close(sound);
+}
+
+TEST_F(FileFidelity, TagsBroadcastChunkCuesAndLoopsAreKept)
+{
+    writeTaggedTake(file("take.wav"), music());
+    ASSERT_EQ(process("take.wav", "clean.wav", {"-q"}).status, 0);
+    const RunResult flac = process("take.wav", "clean.flac");
+    ASSERT_EQ(flac.status, 0) << flac.err;
+    EXPECT_NE(flac.err.find("note: " + file("clean.flac") +
+                            " cannot carry the broadcast (bext) chunk, the cue points, the loop "
+                            "points of " +
+                            file("take.wav") + "; left out"),
+              std::string::npos)
+        << flac.err;
+    ASSERT_EQ(process("clean.flac", "again.flac", {"-q"}).status, 0);
+
+    for (const char* name : {"clean.wav", "clean.flac", "again.flac"})
+    {
+        SCOPED_TRACE(name);
+        SF_INFO info{};
+        SNDFILE* sound = sf_open(file(name).c_str(), SFM_READ, &info);
+        ASSERT_NE(sound, nullptr);
+        const auto tag = [&](int type)
+        {
+            const char* text = sf_get_string(sound, type);
+            return std::string(text ? text : "");
+        };
+        EXPECT_EQ(tag(SF_STR_TITLE), "Take 3");
+        EXPECT_EQ(tag(SF_STR_ARTIST), "The Quartet");
+        EXPECT_EQ(tag(SF_STR_COMMENT), "hum from the lights");
+        if (std::string(name) == "clean.wav")
+        {
+            SF_BROADCAST_INFO broadcast{};
+            ASSERT_EQ(sf_command(sound, SFC_GET_BROADCAST_INFO, &broadcast, sizeof(broadcast)),
+                      SF_TRUE);
+            EXPECT_STREQ(broadcast.description, "Session A, hall");
+            EXPECT_STREQ(broadcast.originator, "Field recorder");
+            EXPECT_EQ(broadcast.time_reference_low, 172800000u);
+            // libsndfile adds a line of its own for each file it writes.
+            EXPECT_EQ(std::string(broadcast.coding_history, broadcast.coding_history_size)
+                          .rfind("A=PCM,F=48000,W=24,M=stereo\r\n", 0),
+                      0u);
+            SF_CUES cues{};
+            ASSERT_EQ(sf_command(sound, SFC_GET_CUE, &cues, sizeof(cues)), SF_TRUE);
+            ASSERT_EQ(cues.cue_count, 2u);
+            EXPECT_EQ(cues.cue_points[1].sample_offset, 8000u);
+            SF_INSTRUMENT instrument{};
+            ASSERT_EQ(sf_command(sound, SFC_GET_INSTRUMENT, &instrument, sizeof(instrument)),
+                      SF_TRUE);
+            ASSERT_EQ(instrument.loop_count, 1);
+            EXPECT_EQ(instrument.loops[0].start, 6000u);
+            EXPECT_EQ(instrument.loops[0].end, 18000u);
+        }
+        sf_close(sound);
+    }
+}
+} // namespace

@@ -160,24 +160,34 @@ TEST_F(Concurrency, ProgramSwitchesAndChunkRestoresDuringProcessing)
         });
     expectAlgorithmHoldsTheStoresValues();
 }
+
 TEST_F(Concurrency, RebuildsUnderLoadFromGrowingBlocksAndRateAndSizeChanges)
 {
-    // Ever longer blocks, past the longest work block, against rebuilds from the other side.
+    // Ever longer blocks, past the longest work block, against rebuilds from two other
+    // threads, as hosts call the dispatcher from more than one.
     runAgainstAudio(
         [&]
         {
+            std::atomic<bool> changing{true};
+            std::thread worker(
+                [&]
+                {
+                    for (int i = 0; changing.load(); ++i)
+                    {
+                        p.suspend();
+                        p.setBlockSize(64 << (i % 6));
+                        p.resume();
+                    }
+                });
             // Long enough for many blocks to meet a rebuild.
             const int blocksBefore = blocks.load();
             for (int i = 0; i < 4000 || blocks.load() < blocksBefore + 1000; ++i)
             {
                 p.setSampleRate(i % 2 ? 48000.0f : 44100.0f);
-                p.setBlockSize(64 << (i % 6));
-                if (i % 3 == 0)
-                {
-                    p.suspend();
-                    p.resume();
-                }
+                p.setBlockSize(96 << (i % 5));
             }
+            changing.store(false);
+            worker.join();
             p.setSampleRate(44100.0f);
             p.setBlockSize(kBlock);
             p.resume();

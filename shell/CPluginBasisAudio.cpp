@@ -14,8 +14,8 @@
 
 namespace
 {
-// The algorithm takes the rate in whole Hz: a rate must fit int32.
-bool finiteRate(float rate)
+// The algorithm takes the rate in whole Hz, as an int32.
+bool fitsWholeHz(float rate)
 {
     return std::isfinite(rate) && rate < 2147483648.0f;
 }
@@ -101,8 +101,8 @@ int32_t CPluginBasis::workBlockSize() const
 void CPluginBasis::setSampleRate(float rate)
 {
     // A rate that is not a positive number of Hz would give NaN coefficients for ever, and
-    // one below the algorithm's lowest unstable filters.
-    if (!finiteRate(rate) || !(rate >= lowestSampleRate()))
+    // one below the algorithm's lowest rate filters that diverge.
+    if (!fitsWholeHz(rate) || !(rate >= lowestSampleRate()))
         return;
     std::lock_guard<std::mutex> guard(configurationMutex);
     builtSampleRate = sampleRate;

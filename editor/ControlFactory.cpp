@@ -107,7 +107,8 @@ Widget widgetOfType(const char* type)
     return Widget::unknown;
 }
 
-// "r,g,b,a"; components the text does not give keep those of fallback.
+// "r,g,b,a"; each component keeps the low 8 bits of its number (so -1 is 255 and 256 is 0);
+// components the text does not give keep those of fallback.
 CColor colourOf(const char* text, const CColor& fallback)
 {
     if (text[0] == '\0')
@@ -115,7 +116,7 @@ CColor colourOf(const char* text, const CColor& fallback)
     int32_t parts[4] = {fallback.red, fallback.green, fallback.blue, fallback.alpha};
     readIntegerList(text, parts, 4);
     const auto byte = [](int32_t v)
-    { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+    { return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF); };
     return VSTGUI::MakeCColor(byte(parts[0]), byte(parts[1]), byte(parts[2]), byte(parts[3]));
 }
 

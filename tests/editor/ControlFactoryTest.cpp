@@ -363,6 +363,43 @@ TEST_F(ControlFactory, EditFieldsTakeTheParametersRangeColoursAndTheEditorsTexts
     EXPECT_STREQ(text, "2.0");
 }
 
+TEST_F(ControlFactory, ColourComponentsKeepTheirLowEightBits)
+{
+    const struct
+    {
+        const char* text;
+        VSTGUI::CColor colour;
+    } cases[] = {
+        {"256,300,-1,511", VSTGUI::MakeCColor(0, 44, 255, 255)},
+        {"-256,1023,257,-129", VSTGUI::MakeCColor(0, 255, 1, 127)},
+        {"12,13,15", VSTGUI::MakeCColor(12, 13, 15, 255)}, // alpha from the default colour
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ControlDescription d = describe("display", 10, 10, 60, 30);
+        std::strcpy(d.bgColor, c.text);
+        std::strcpy(d.fgColor, c.text);
+        ASSERT_TRUE(editor.make(d));
+        const auto* display = madeAs<VSTGUI::CParamDisplay>("CParamDisplay");
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->getBackColor(), c.colour);
+        EXPECT_EQ(display->getFontColor(), c.colour);
+    }
+
+    // What the window shows: the field is filled with the colour read that way (a field of its
+    // own, on top of those above).
+    ControlDescription d = describe("display", 10, 10, 60, 30);
+    std::strcpy(d.bgColor, "256,300,-1,511");
+    ASSERT_TRUE(editor.make(d));
+    VSTGUI::CFrame* frame = editor.currentFrame();
+    host.pump([frame] { frame->idle(); });
+    const guitest::Image shot =
+        host.capture(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame->getSystemWindow())));
+    EXPECT_EQ(shot.at(14, 14), (guitest::Rgb{0, 44, 255}));
+    EXPECT_EQ(shot.at(64, 34), (guitest::Rgb{0, 44, 255}));
+}
+
 TEST_F(ControlFactory, ValueTextsNeedTheWidgetToBeInAWindow)
 {
     ASSERT_TRUE(editor.make(describe("display")));

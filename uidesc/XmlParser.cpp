@@ -91,6 +91,8 @@ XmlParser::~XmlParser()
 void XmlParser::parse(std::istream& stream)
 {
     controls.clear();
+    controlPositions.clear();
+    groupSizes.clear();
     containerCount = 0;
     char chunk[kChunkSize];
     for (;;)
@@ -231,15 +233,27 @@ void XmlParser::declareParameter(const XML_Char** attributes)
     }
 }
 
+const std::size_t* XmlParser::positionOf(const Positions& positions, std::string_view name)
+{
+    const auto found = positions.find(std::string(name));
+    return found != positions.end() ? &found->second : nullptr;
+}
+
 void XmlParser::enterParameter(const ParameterDescriptor& declaration)
 {
-    auto listed = std::find_if(parameters.begin(), parameters.end(),
-                               [&declaration](const ParameterDescriptor& p)
-                               { return equals(p.name, declaration.name); });
-    if (listed != parameters.end())
-        *listed = declaration;
-    else
-        parameters.push_back(declaration);
+    const std::string_view name = fixedTextOf(declaration.name);
+    if (const std::size_t* listed = positionOf(parameterPositions, name))
+    {
+        parameters[*listed] = declaration;
+        return;
+    }
+    if (countParameters() >= kMaxParameters)
+        throw DescriptionError("The UI description declares more than " +
+                               std::to_string(kMaxParameters) + " parameters (\"" +
+                               std::string(name) +
+                               "\" is one too many); declare fewer parameters or tracks.");
+    parameterPositions.emplace(name, parameters.size());
+    parameters.push_back(declaration);
 }
 
 void XmlParser::orderParameters()
@@ -247,8 +261,12 @@ void XmlParser::orderParameters()
     std::stable_sort(parameters.begin(), parameters.end(),
                      [](const ParameterDescriptor& a, const ParameterDescriptor& b)
                      { return a.style < b.style; });
+    parameterPositions.clear();
     for (std::size_t i = 0; i < parameters.size(); ++i)
+    {
         parameters[i].index = static_cast<int32_t>(i);
+        parameterPositions.emplace(fixedTextOf(parameters[i].name), i);
+    }
 }
 
 void XmlParser::declareResource(const std::string& element, const XML_Char** attributes)
@@ -265,11 +283,11 @@ void XmlParser::declareResource(const std::string& element, const XML_Char** att
                              entry.number = readInteger(value);
                      });
     // The first declaration of a name wins.
-    if (std::any_of(resources.begin(), resources.end(),
-                    [&entry](const ResourceEntry& r) { return r.name == entry.name; }))
+    if (positionOf(resourcePositions, entry.name) != nullptr)
         return;
     if (entry.number < 0)
         entry.number = 1001 + countResources();
+    resourcePositions.emplace(entry.name, resources.size());
     resources.push_back(std::move(entry));
 }
 
@@ -293,14 +311,13 @@ void XmlParser::declareTemplate(const XML_Char** attributes)
     if (hasBackground)
         backgroundName = entry.background;
 
-    auto listed = std::find_if(templates.begin(), templates.end(),
-                               [&entry](const TemplateEntry& t) { return t.name == entry.name; });
-    if (listed != templates.end())
+    if (const std::size_t* listed = positionOf(templatePositions, entry.name))
     {
-        listed->background = std::move(entry.background);
+        templates[*listed].background = std::move(entry.background);
         return;
     }
     entry.number = 2001 + static_cast<int32_t>(templates.size());
+    templatePositions.emplace(entry.name, templates.size());
     templates.push_back(std::move(entry));
 }
 
@@ -364,7 +381,8 @@ void XmlParser::declareControl(const std::string& element, const XML_Char** attr
                 if (!isEmpty(value))
                 {
                     copyFixedText(control.group, value);
-                    control.groupIndex = groupIndexOf(control.group);
+                    const auto group = groupSizes.find(std::string(fixedTextOf(control.group)));
+                    control.groupIndex = group != groupSizes.end() ? group->second : 0;
                 }
             }
             else if (equals(attribute, "ButtonText"))
@@ -403,29 +421,41 @@ void XmlParser::declareControl(const std::string& element, const XML_Char** attr
             }
         });
 
-    auto listed = std::find_if(controls.begin(), controls.end(),
-                               [&control](const ControlDescription& c)
-                               { return equals(c.name, control.name); });
-    if (listed == controls.end())
-        listed = controls.insert(controls.end(), control);
+    const auto countInGroup = [this](const ControlDescription& c, int32_t change)
+    {
+        if (!isEmpty(c.group))
+            groupSizes[std::string(fixedTextOf(c.group))] += change;
+    };
+    const std::string_view name = fixedTextOf(control.name);
+    std::size_t position = controls.size();
+    if (const std::size_t* listed = positionOf(controlPositions, name))
+    {
+        position = *listed;
+        countInGroup(controls[position], -1);
+        controls[position] = control;
+    }
     else
-        *listed = control;
-    listed->tag = static_cast<int32_t>(listed - controls.begin());
+    {
+        controlPositions.emplace(name, position);
+        controls.push_back(control);
+    }
+    countInGroup(control, 1);
+    ControlDescription& entered = controls[position];
+    entered.tag = static_cast<int32_t>(position);
 
     if (parameterName != nullptr)
-        bindControl(*listed, parameterName);
+        bindControl(entered, parameterName);
 }
 
 void XmlParser::bindControl(ControlDescription& control, const char* parameterName)
 {
-    auto found = std::find_if(parameters.begin(), parameters.end(),
-                              [parameterName](const ParameterDescriptor& p)
-                              { return equals(p.name, parameterName); });
-    if (found == parameters.end())
+    const std::size_t* position = positionOf(parameterPositions, parameterName);
+    if (position == nullptr)
     {
         std::printf("\nWarning: Parameter \"%s\" not found!\n", parameterName);
         return;
     }
+    const auto found = parameters.begin() + static_cast<std::ptrdiff_t>(*position);
     control.parameterIndex = found->index;
     // Per-track copies follow their parameter and share its control.
     const auto tracks = std::max<std::ptrdiff_t>(found->nTracks, 1);
@@ -436,20 +466,11 @@ void XmlParser::bindControl(ControlDescription& control, const char* parameterNa
 
 int32_t XmlParser::resourceNumberOf(const char* resourceName) const
 {
-    auto found =
-        std::find_if(resources.begin(), resources.end(),
-                     [resourceName](const ResourceEntry& r) { return r.name == resourceName; });
-    if (found == resources.end())
+    const std::size_t* position = positionOf(resourcePositions, resourceName);
+    if (position == nullptr)
     {
         std::printf("\nWarning: Resource \"%s\" not found!\n", resourceName);
         return -1;
     }
-    return found->number;
-}
-
-int32_t XmlParser::groupIndexOf(const char* group) const
-{
-    return static_cast<int32_t>(std::count_if(controls.begin(), controls.end(),
-                                              [group](const ControlDescription& c)
-                                              { return equals(c.group, group); }));
+    return resources[*position].number;
 }

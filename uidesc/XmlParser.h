@@ -15,19 +15,24 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class XmlParser : public expatpp
 {
 public:
     static constexpr int kChunkSize = 512;
+    // The most parameters a description may declare, per-track copies included; a parameter
+    // store of that many slots is still small. A declaration beyond it fails the parse.
+    static constexpr int32_t kMaxParameters = 4096;
 
     XmlParser();
     ~XmlParser() override;
 
     // Reads the stream in chunks of 512 bytes, each cut at its first zero byte, until a chunk
-    // is shorter. Raises DescriptionError with expat's message and line on malformed XML;
-    // after that every later parse fails too.
+    // is shorter. Raises DescriptionError with expat's message and line on malformed XML, and
+    // when the parameters would exceed kMaxParameters; after that every later parse fails too.
     void parse(std::istream& stream);
 
     int32_t countControls() const;
@@ -55,7 +60,11 @@ private:
     void orderParameters();
     void bindControl(ControlDescription& control, const char* parameterName);
     int32_t resourceNumberOf(const char* resourceName) const;
-    int32_t groupIndexOf(const char* group) const;
+
+    // Positions of the listed names, so that large documents parse in linear time. Every list
+    // holds each name once, so a name's position is its first (and only) entry.
+    using Positions = std::unordered_map<std::string, std::size_t>;
+    static const std::size_t* positionOf(const Positions& positions, std::string_view name);
 
     std::string backgroundName;
     std::vector<std::string> elementStack;
@@ -66,4 +75,11 @@ private:
     ParameterDescriptor parameterTemplate = defaultDescriptor;
     int32_t currentContainer = -1;
     int32_t containerCount = 0;
+
+    Positions parameterPositions;
+    Positions controlPositions;
+    Positions resourcePositions;
+    Positions templatePositions;
+    // Controls of the list per non-empty group text.
+    std::unordered_map<std::string, int32_t> groupSizes;
 };

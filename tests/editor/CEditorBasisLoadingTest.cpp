@@ -137,17 +137,23 @@ TEST_F(EditorLoading, MissingResourceRaisesResourceNotFound)
 
 TEST_F(EditorLoading, MalformedDescriptionShowsError21AndDeliversNothing)
 {
-    TestEditor editor(&plugIn, nullptr);
-    editor.loadDescription(3002, 15);
-    EXPECT_THAT(boxes, ElementsAre(Box{"Error 21", "APTarvello"}));
-    EXPECT_EQ(editor.getDescriptionCount(), 0);
-    EXPECT_EQ(editor.imageSlots(), 0);
-    EXPECT_STREQ(store().descriptorAt(0)->name, "");
+    // 3002: a mismatched tag; 3003: a parameter with 2147483647 tracks.
+    for (const int32_t resource : {3002, 3003})
+    {
+        SCOPED_TRACE(resource);
+        boxes.clear();
+        TestEditor editor(&plugIn, nullptr);
+        editor.loadDescription(resource, 15);
+        EXPECT_THAT(boxes, ElementsAre(Box{"Error 21", "APTarvello"}));
+        EXPECT_EQ(editor.getDescriptionCount(), 0);
+        EXPECT_EQ(editor.imageSlots(), 0);
+        EXPECT_STREQ(store().descriptorAt(0)->name, "");
 
-    // The parser stays in error: a sound description loaded afterwards fails as well.
-    editor.loadDescription(3001, 15);
-    EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(editor.getDescriptionCount(), 0);
+        // The parser stays in error: a sound description loaded afterwards fails as well.
+        editor.loadDescription(3001, 15);
+        EXPECT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(editor.getDescriptionCount(), 0);
+    }
 }
 
 TEST_F(EditorLoading, LookupsByNameIgnoreCase)

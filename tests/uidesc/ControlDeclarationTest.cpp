@@ -116,6 +116,15 @@ TEST(ControlDeclaration, GroupIndexCountsEarlierMembersOfTheGroup)
     const int32_t expected[] = {0, 0, 1, 2, 0};
     for (std::size_t i = 0; i < controls.size(); ++i)
         EXPECT_EQ(controls[i].groupIndex, expected[i]) << controls[i].name;
+
+    // A control declared again leaves its old group: only the listed members count.
+    const auto replaced = controlsFrom(
+        R"(<b name="a" group="g"/><b name="b" group="g"/><b name="a" group="h"/>
+           <b name="c" group="g"/><b name="d" group="h"/>)");
+    ASSERT_THAT(namesOf(replaced), ElementsAre("a", "b", "c", "d"));
+    const int32_t afterReplacing[] = {0, 1, 1, 1};
+    for (std::size_t i = 0; i < replaced.size(); ++i)
+        EXPECT_EQ(replaced[i].groupIndex, afterReplacing[i]) << replaced[i].name;
 }
 
 TEST(ControlDeclaration, ContainersNumberTheControlsReadWhileOpen)

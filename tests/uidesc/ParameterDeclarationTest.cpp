@@ -1,4 +1,5 @@
 #include "ModelOf.h"
+#include "uidesc/DescriptionError.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -131,6 +132,56 @@ TEST(ParameterDeclaration, TrackCountsAboveOneEnterNumberedCopies)
             EXPECT_EQ(parameters[i].min, -3.0f);
             EXPECT_EQ(parameters[i].nTracks, std::atoi(c.nTracks));
         }
+    }
+}
+
+TEST(ParameterDeclaration, DeclarationsBeyondTheParameterLimitFailTheParse)
+{
+    const int32_t limit = XmlParser::kMaxParameters;
+    const struct
+    {
+        std::string body;
+        int32_t parameters; // -1: the parse fails
+        std::string last = {};
+    } cases[] = {
+        {"<p name='Gain' nTracks='" + std::to_string(limit) + "'/>", limit,
+         "Gain" + std::to_string(limit - 1)},
+        {"<p name='Gain' nTracks='" + std::to_string(limit + 1) + "'/>", -1},
+        {"<p name='Gain' nTracks='2147483647'/>", -1},
+        // Declared again, the copies replace those listed.
+        {"<p name='Gain' nTracks='" + std::to_string(limit - 1) +
+             "'/><p name='Freq'/><p name='Gain' nTracks='" + std::to_string(limit - 1) + "'/>",
+         limit, "Freq"},
+        {"<p name='Gain' nTracks='" + std::to_string(limit - 1) + "'/><p name='Freq'/><p/>", -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.body.substr(0, 60));
+        XmlParser parser;
+        std::string error = "no error";
+        try
+        {
+            parseText(parser, "<parameters>" + c.body + "</parameters>");
+        }
+        catch (const DescriptionError& e)
+        {
+            error = e.what();
+        }
+        if (c.parameters < 0)
+        {
+            EXPECT_NE(error.find("more than " + std::to_string(limit) + " parameters"),
+                      std::string::npos)
+                << error;
+            EXPECT_THROW(parseText(parser, "<parameters><p name='a'/></parameters>"),
+                         DescriptionError)
+                << "the parser stays in error";
+            continue;
+        }
+        EXPECT_EQ(error, "no error");
+        const auto parameters = parametersOf(parser);
+        ASSERT_EQ(parameters.size(), static_cast<std::size_t>(c.parameters));
+        EXPECT_EQ(parameters[limit - 1].name, c.last);
+        EXPECT_EQ(parameters[limit - 1].index, limit - 1);
     }
 }
 

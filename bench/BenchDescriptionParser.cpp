@@ -1,0 +1,54 @@
+// Time to parse UI descriptions of growing size: controls with groups and bound parameters,
+// and parameters with per-track copies. Linear growth is the expectation.
+
+#include "uidesc/XmlParser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+std::string controlsDocument(int64_t count)
+{
+    std::string text = "<parameters><p name='Gain'/></parameters><template name='Main'>";
+    for (int64_t i = 0; i < count; ++i)
+        text += "<WinRadioButton name='b" + std::to_string(i) + "' group='g" +
+                std::to_string(i % 16) + "' parameter='Gain' size='0,0,10,10'/>";
+    return text + "</template>";
+}
+
+void parseControls(benchmark::State& state)
+{
+    const std::string document = controlsDocument(state.range(0));
+    for (auto _ : state)
+    {
+        XmlParser parser;
+        std::istringstream stream(document);
+        parser.parse(stream);
+        benchmark::DoNotOptimize(parser.countControls());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(parseControls)->RangeMultiplier(4)->Range(1000, 64000)->Complexity();
+
+void parseTracks(benchmark::State& state)
+{
+    const std::string document = "<parameters><p name='Gain' nTracks='" +
+                                 std::to_string(state.range(0)) + "'/></parameters>";
+    for (auto _ : state)
+    {
+        XmlParser parser;
+        std::istringstream stream(document);
+        parser.parse(stream);
+        benchmark::DoNotOptimize(parser.countParameters());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(parseTracks)->RangeMultiplier(4)->Range(64, XmlParser::kMaxParameters)->Complexity();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <optional>
 
 using namespace VSTGUI;
 
@@ -22,6 +23,22 @@ locale_t cLocale()
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return locale;
+}
+
+// The number at the start of text, a comma read as the decimal point; none when the text does
+// not start with one. "nan" is no number a parameter can take.
+std::optional<float> leadingNumber(const char* text)
+{
+    char copy[kDisplayTextSize];
+    size_t length = 0;
+    for (; length + 1 < sizeof copy && text[length] != '\0'; ++length)
+        copy[length] = text[length] == ',' ? '.' : text[length];
+    copy[length] = '\0';
+    char* end = nullptr;
+    const float number = strtof_l(copy, &end, cLocale());
+    if (end == copy || std::isnan(number))
+        return std::nullopt;
+    return number;
 }
 
 // Cuts text to at most capacity - 1 bytes without splitting a UTF-8 sequence.
@@ -116,25 +133,23 @@ void CNumberEdit::setOwnUnitValue(float ownUnitValue)
     showValue();
 }
 
-float CNumberEdit::readNumber()
+float CNumberEdit::parseText()
 {
     for (char* c = text; *c != '\0'; ++c)
     {
         if (*c == ',')
             *c = '.';
     }
-    char* end = nullptr;
-    const float number = strtof_l(text, &end, cLocale());
-    // "nan" is no number a parameter can take.
-    if (end == text || std::isnan(number))
-        return 0.0f;
-    return number;
+    if (const std::optional<float> number = leadingNumber(text))
+        value = clamp(*number);
+    else
+        showValue();
+    return value;
 }
 
-float CNumberEdit::parseText()
+bool CNumberEdit::acceptsText(const char* typed) const
 {
-    value = clamp(readNumber());
-    return value;
+    return leadingNumber(typed).has_value();
 }
 
 float CNumberEdit::getValue() const
@@ -151,7 +166,7 @@ void CNumberEdit::commitText()
 {
     // The kit's commit first takes the typed text into the field (and tells the listener).
     CTextEdit::looseFocus();
-    value = readNumber();
+    parseText();
 }
 
 void CNumberEdit::draw(CDrawContext* context)

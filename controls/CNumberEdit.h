@@ -2,7 +2,8 @@
 // A text field for one number. Towards its listener it takes and gives normalised values
 // 0..1 and converts them with its minimum and maximum; it keeps and shows the value in the
 // parameter's own units, formatted by a callback (unit included). What the user types is read
-// up to the first number, so a unit after it is ignored. Thread: the user-interface thread.
+// up to the first number, so a unit after it is ignored; a text without a number changes
+// nothing. Thread: the user-interface thread.
 
 #include "platform/gui/CTextEdit.h"
 
@@ -32,15 +33,16 @@ public:
     void setStringConvert(StringConvertWithData convert, void* data) override;
     virtual void setFormatterWithData(FormatterWithData convert, void* data);
 
-    // Reads the leading number of the text (a comma counts as the decimal point, 0 when
-    // there is none), clamps it, stores it as the value and returns it.
+    // Reads the leading number of the text (commas become full stops), clamps it, stores it
+    // as the value and returns it. A text without a number keeps the value and shows it again.
     virtual float parseText();
     // Sets the value in own units, clamped, and shows its formatted text.
     virtual void setOwnUnitValue(float ownUnitValue);
     // Step values of the parameter; the field keeps them for its owner but does not use them.
     virtual void setStep(float newStep) { step = newStep; }
     virtual void setLargeStep(float newStep) { largeStep = newStep; }
-    // Takes the typed number as the value (unclamped) and closes an open edit field.
+    // Closes an open edit field (which tells the listener of a changed text), then takes the
+    // field's number as the value as parseText does.
     virtual void commitText();
     virtual float clamp(float ownUnitValue) const;
 
@@ -48,9 +50,11 @@ public:
     FormatterWithData formatterWithData = nullptr;
     void* formatterData = nullptr;
 
+protected:
+    // A commit of a text without a number keeps the field as it was.
+    bool acceptsText(const char* typed) const override;
+
 private:
-    // The number at the start of the text, 0 when there is none; commas become full stops.
-    float readNumber();
     void showValue();
     // The formatter's text of the value; false without a formatter.
     bool format(float ownUnitValue, char (&text)[VSTGUI::kDisplayTextSize]) const;

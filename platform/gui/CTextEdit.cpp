@@ -131,7 +131,7 @@ void CTextEdit::commit()
     else
         copyText(converted, typed, sizeof converted);
     converted[kDisplayTextSize - 1] = '\0';
-    const bool changed = std::strcmp(converted, text) != 0;
+    const bool changed = std::strcmp(converted, text) != 0 && acceptsText(converted);
     if (changed)
         copyText(text, converted, sizeof text);
     setDirty();

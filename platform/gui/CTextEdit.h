@@ -2,7 +2,8 @@
 // A display of a text that the user can edit: a click opens an inline edit field over it
 // (caret, whole text selected, typing, Backspace, Delete, arrows, Home, End). Enter or Tab
 // commits, Escape cancels, losing the focus commits. A commit passes the typed text through
-// the text-edit conversion, if any, and tells the listener when the text changed.
+// the text-edit conversion, if any, and tells the listener when the text changed and the
+// field accepts it.
 // Thread: the user-interface thread.
 
 #include "platform/gui/CParamDisplay.h"
@@ -51,6 +52,10 @@ public:
     bool isEditing() const { return editing; }
 
 protected:
+    // Whether a commit takes the typed text (after its conversion). A text refused is dropped
+    // as Escape drops it: the field keeps its text and the listener is not told.
+    virtual bool acceptsText(const char* /*converted*/) const { return true; }
+
     char text[kDisplayTextSize];
 
 private:

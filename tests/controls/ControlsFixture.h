@@ -17,6 +17,7 @@ inline constexpr uint32_t shiftKey = 0xffe1;
 inline constexpr uint32_t controlKey = 0xffe3;
 inline constexpr uint32_t altKey = 0xffe9;
 inline constexpr uint32_t returnKey = 0xff0d;
+inline constexpr uint32_t backSpaceKey = 0xff08;
 
 // What a listener heard: the control's tag and value (through getValue) when it was told.
 struct ValueLog : VSTGUI::CControlListener

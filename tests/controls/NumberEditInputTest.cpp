@@ -62,31 +62,76 @@ protected:
 
 TEST_F(NumberEditInput, TheTypedNumberIsTheValueTheListenerReads)
 {
+    enum class Commit
+    {
+        byReturn,
+        byCommitText,
+        byClickingElsewhere,
+    };
+    // A kit display in the field's font and colours beside it shows what the field must draw.
+    const CRect referenceArea(10, 60, 110, 80);
+    auto* reference = new CParamDisplay(referenceArea);
+    frame->addView(reference);
     const struct
     {
         const char* typed;
-        bool byEnter;
+        Commit commit;
+        bool told; // the listener hears of the commit
         float normalised;
         const char* text;
+        float drawn; // the value the field draws
     } cases[] = {
-        {"62,25", true, 0.741667f, "62.25"},
-        {"100", false, 1.0f, "100"},
-        {"55.5 Hz", true, 0.516667f, "55.5 Hz"},
+        {"62,25", Commit::byReturn, true, 0.741667f, "62.25", 62.25f},
+        {"100", Commit::byCommitText, true, 1.0f, "100", 70.0f},
+        {"55.5 Hz", Commit::byClickingElsewhere, true, 0.516667f, "55.5 Hz", 55.5f},
+        // An emptied field, or one without a number, keeps its value and its text.
+        {"", Commit::byReturn, false, 0.5f, "55.00 Hz", 55.0f},
+        {"", Commit::byClickingElsewhere, false, 0.5f, "55.00 Hz", 55.0f},
+        {"Hz", Commit::byCommitText, false, 0.5f, "55.00 Hz", 55.0f},
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.typed);
         edit->setValue(0.5f);
         log.entries.clear();
-        typeIntoTheField(c.typed);
-        if (c.byEnter)
+        // Typing replaces the whole text, which the opening click selects.
+        typeIntoTheField(c.typed[0] != '\0' ? c.typed : "x");
+        if (c.typed[0] == '\0')
+            host.typeKey(backSpaceKey);
+        switch (c.commit)
+        {
+        case Commit::byReturn:
             host.typeKey(returnKey);
-        else
+            break;
+        case Commit::byCommitText:
             edit->commitText();
-        ASSERT_TRUE(waitFor([&] { return !edit->isEditing(); })) << c.typed;
-        ASSERT_EQ(log.entries.size(), 1u) << c.typed;
-        EXPECT_EQ(log.entries[0].tag, 4);
-        EXPECT_NEAR(log.entries[0].value, c.normalised, 1e-5f) << c.typed;
-        EXPECT_STREQ(edit->getText(), c.text) << c.typed;
+            break;
+        case Commit::byClickingElsewhere:
+            host.click(frameWindow(), 150, 90);
+            break;
+        }
+        ASSERT_TRUE(waitFor([&] { return !edit->isEditing(); }));
+        if (c.told)
+        {
+            ASSERT_EQ(log.entries.size(), 1u);
+            EXPECT_EQ(log.entries[0].tag, 4);
+            EXPECT_NEAR(log.entries[0].value, c.normalised, 1e-5f);
+        }
+        else
+        {
+            EXPECT_TRUE(log.entries.empty());
+        }
+        EXPECT_STREQ(edit->getText(), c.text);
+
+        const float drawn = c.drawn;
+        reference->setStringConvert([](float, char* text, void* value)
+                                    { hertz(*static_cast<const float*>(value), text, nullptr); },
+                                    const_cast<float*>(&drawn));
+        edit->setDirty();
+        idle();
+        const guitest::Image image = capture();
+        EXPECT_EQ(pixelsOf(image, edit->getViewSize()), pixelsOf(image, referenceArea))
+            << "the field draws " << c.drawn;
         settle();
     }
 }

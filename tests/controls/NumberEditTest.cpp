@@ -60,20 +60,17 @@ TEST_F(NumberEdit, ReadsTheLeadingNumberOfTheTypedText)
         float own;
         float normalised;
     } cases[] = {
-        {"62,25", 62.25f, 0.741667f},
-        {"62.25", 62.25f, 0.741667f},
-        {"55.5 Hz", 55.5f, 0.516667f},
-        {"  45", 45.0f, 0.166667f},
-        {"100", 70.0f, 1.0f},
-        {"-5", 40.0f, 0.0f},
-        {"Hz", 40.0f, 0.0f}, // no number: 0, below the range
-        {"", 40.0f, 0.0f},
-        {"nan", 40.0f, 0.0f}, // no value a parameter can take
-        {"1e9", 70.0f, 1.0f},
-        {"5.5e1", 55.0f, 0.5f},
+        {"62,25", 62.25f, 0.741667f},  {"62.25", 62.25f, 0.741667f},
+        {"55.5 Hz", 55.5f, 0.516667f}, {"  45", 45.0f, 0.166667f},
+        {"100", 70.0f, 1.0f},          {"-5", 40.0f, 0.0f},
+        {"Hz", 50.0f, 1.0f / 3.0f}, // no number: the value stays
+        {"", 50.0f, 1.0f / 3.0f},      {",", 50.0f, 1.0f / 3.0f},
+        {"nan", 50.0f, 1.0f / 3.0f}, // no value a parameter can take
+        {"1e9", 70.0f, 1.0f},          {"5.5e1", 55.0f, 0.5f},
     };
     for (const auto& c : cases)
     {
+        edit.setOwnUnitValue(50.0f);
         edit.setText(c.typed);
         EXPECT_NEAR(edit.getValue(), c.normalised, 1e-5f) << '"' << c.typed << '"';
         EXPECT_FLOAT_EQ(ownValue(), c.own) << '"' << c.typed << '"';
@@ -111,7 +108,7 @@ TEST_F(NumberEdit, TheFormatterWithoutDataWinsAndNoFormatterLeavesTheTextEmpty)
     bare.setMax(70.0f);
     bare.setValue(0.5f);
     EXPECT_STREQ(bare.getText(), "");
-    EXPECT_FLOAT_EQ(bare.parseText(), 40.0f) << "the empty text reads as the minimum";
+    EXPECT_FLOAT_EQ(bare.parseText(), 55.0f) << "the empty text keeps the value";
 }
 
 TEST_F(NumberEdit, TheTextOfAValueIsCutToFifteenCharactersWithoutSplittingOne)

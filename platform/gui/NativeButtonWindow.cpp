@@ -229,12 +229,18 @@ void NativeButtonWindow::setFont(const char* face, int32_t height, int32_t width
     fontFamily = CFont(face != nullptr ? face : "", 12).getFamily();
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* measure = cairo_create(scratch);
+    // Hinted metrics are whole pixels: at the unit size they would make the cell 2 em.
+    cairo_font_options_t* exact = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(exact, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(measure, exact);
+    cairo_font_options_destroy(exact);
     cairo_select_font_face(measure, fontFamily.c_str(), CAIRO_FONT_SLANT_NORMAL,
                            CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(measure, 1.0);
     cairo_font_extents_t unit;
     cairo_font_extents(measure, &unit);
-    // A positive height is the character cell (ascent + descent), a negative one the em.
+    // As a Windows font height: a positive one is the character cell (ascent + descent), a
+    // negative one the em.
     const double cell = unit.ascent + unit.descent;
     if (height > 0 && cell > 0.0)
         fontSize = height / cell;

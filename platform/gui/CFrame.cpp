@@ -109,6 +109,7 @@ bool CFrame::setModalView(CView* view)
         CView* previous = modalView;
         modalView = nullptr;
         removeView(previous, true);
+        coverNativeChildren(false);
         return true;
     }
     view->remember();
@@ -118,8 +119,15 @@ bool CFrame::setModalView(CView* view)
         return false;
     }
     modalView = view;
+    coverNativeChildren(true);
     setMouseOverView(nullptr, mouseLocation, mouseButtons);
     return true;
+}
+
+void CFrame::coverNativeChildren(bool covered)
+{
+    for (NativeButtonWindow* child : nativeChildren)
+        child->setCovered(covered);
 }
 
 void CFrame::setFocusView(CView* view)
@@ -195,13 +203,20 @@ bool CFrame::onWheel(float distance)
 int32_t CFrame::sendCommand(uint16_t identifier, uint16_t code, intptr_t lParam)
 {
     const uint32_t wParam = identifier | (static_cast<uint32_t>(code) << 16);
+    // While a modal view is up, the views under it get no input, commands included.
+    CView* receiver = modalView != nullptr ? modalView : this;
+    const auto deliver = [&](CDrawContext* context)
+    {
+        return receiver == this ? CViewContainer::onCommand(context, wParam, lParam)
+                                : receiver->onCommand(context, wParam, lParam);
+    };
     if (!window->isOpen())
-        return CViewContainer::onCommand(nullptr, wParam, lParam);
+        return deliver(nullptr);
     cairo_t* cairo = window->createContext();
     int32_t answer = 1;
     {
         CDrawContext context(cairo, size);
-        answer = CViewContainer::onCommand(&context, wParam, lParam);
+        answer = deliver(&context);
     }
     cairo_destroy(cairo);
     return answer;
@@ -231,7 +246,10 @@ void CFrame::onViewRemoved(CView* view)
         mouseOverView = nullptr;
     }
     if (isInside(modalView, view))
+    {
         modalView = nullptr;
+        coverNativeChildren(false);
+    }
 }
 
 void CFrame::addNativeChild(NativeButtonWindow* child) { nativeChildren.push_back(child); }

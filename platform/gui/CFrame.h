@@ -43,7 +43,8 @@ public:
     void setViewSize(const CRect& rect, bool invalidate = true) override;
 
     // Fails (false) while another modal view is set. The frame holds a reference to the
-    // modal view and shows it on top; nullptr removes it.
+    // modal view and shows it on top, native child windows hidden, and while it is set the
+    // command notifications go to it alone; nullptr removes it and shows the children again.
     bool setModalView(CView* view);
     CView* getModalView() const { return modalView; }
     // The focus view gets the keys; while one is set the window asks for the X keyboard
@@ -96,6 +97,7 @@ public:
     void handleFocusLost();
 
 private:
+    void coverNativeChildren(bool covered);
     void cancelDrag();
     // The innermost view that got the press being tracked.
     CView* pressedView() const;

@@ -176,8 +176,8 @@ NativeButtonWindow::NativeButtonWindow(CFrame& owner, const CRect& area, const c
     x->addWindow(window);
     surface = x->createSurface(window, width, height);
     owner.addNativeChild(this);
-    xcb_map_window(c, window);
-    xcb_flush(c);
+    covered = owner.getModalView() != nullptr;
+    applyVisibility();
 }
 
 NativeButtonWindow::~NativeButtonWindow()
@@ -272,19 +272,37 @@ void NativeButtonWindow::enable(bool state)
 
 void NativeButtonWindow::show()
 {
-    if (!isOpen())
-        return;
-    xcb_map_window(x->get(), window);
-    xcb_flush(x->get());
+    shown = true;
+    applyVisibility();
 }
 
 void NativeButtonWindow::hide()
 {
+    shown = false;
+    applyVisibility();
+}
+
+void NativeButtonWindow::setCovered(bool isCovered)
+{
+    covered = isCovered;
+    applyVisibility();
+}
+
+void NativeButtonWindow::applyVisibility()
+{
     if (!isOpen())
         return;
-    held = false;
-    hovered = false;
-    xcb_unmap_window(x->get(), window);
+    if (shown && !covered)
+    {
+        xcb_map_window(x->get(), window);
+    }
+    else
+    {
+        // A press held when the window goes makes no click when it comes back.
+        held = false;
+        hovered = false;
+        xcb_unmap_window(x->get(), window);
+    }
     xcb_flush(x->get());
 }
 

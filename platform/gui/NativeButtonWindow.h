@@ -31,8 +31,9 @@ public:
         radioButton,
     };
 
-    // Creates and maps the window at rect (frame coordinates) inside the frame's window and
-    // registers it with the frame; isOpen() is false when the frame has no window.
+    // Creates the window at rect (frame coordinates) inside the frame's window, maps it unless
+    // the frame has a modal view, and registers it with the frame; isOpen() is false when the
+    // frame has no window.
     NativeButtonWindow(CFrame& frame, const CRect& rect, const char* caption, Style style,
                        uint16_t identifier);
     ~NativeButtonWindow();
@@ -55,8 +56,11 @@ public:
     // A disabled button is greyed and ignores clicks.
     void enable(bool state);
     bool isEnabled() const { return enabled; }
+    // The window is on the screen while shown and not covered.
     void show();
     void hide();
+    // For the frame: a modal view covers the window (or no longer does).
+    void setCovered(bool covered);
     void move(const CRect& rect);
     // Paints the face again now.
     void repaint();
@@ -68,6 +72,8 @@ public:
 
 private:
     void paint();
+    // Maps or unmaps the window as shown and covered say.
+    void applyVisibility();
     // A left click ends inside: the frame gets the command (this may be gone afterwards).
     void sendClick();
     void destroyWindow();
@@ -87,6 +93,8 @@ private:
     bool pushed = false;
     bool checked = false;
     bool enabled = true;
+    bool shown = true;
+    bool covered = false;
     bool hovered = false;
     // The left button went down inside and is still held.
     bool held = false;

@@ -292,6 +292,44 @@ TEST_F(NativeButtonTest, WindowIsShownWhileTheControlIsInTheFrame)
     EXPECT_TRUE(idleUntil([&] { return host.isViewable(window); }));
 }
 
+TEST_F(NativeButtonTest, ModalViewHidesTheWindowsAndKeepsTheirClicks)
+{
+    CVstWButton* button = addButton(CVstWButton::kPushButton);
+    const uint32_t window = windowOf(button);
+    ASSERT_TRUE(idleUntil([&] { return host.isViewable(window); }));
+    const auto frameWindow =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame->getSystemWindow()));
+
+    // A press on the button is under way when the modal view comes up.
+    host.moveTo(window, 10, 12);
+    host.press(1);
+    ASSERT_TRUE(faceShows(button, [](const Image& face) { return amberPixels(face) > 0; }));
+    auto* cover = new CView(CRect(0, 0, frameWidth, frameHeight));
+    ASSERT_TRUE(frame->setModalView(cover));
+    cover->forget();
+    EXPECT_TRUE(idleUntil([&] { return !host.isViewable(window); }));
+    host.release(1);
+    // One made while the modal view is up stays hidden too.
+    auto* later = new CVstWButton(CRect(20, 70, 120, 94), &listener, frame, buttonTag + 1, "60 Hz",
+                                  CVstWButton::kKickButton, "");
+    frame->addView(later);
+
+    EXPECT_EQ(frame->sendCommand(buttonTag, 0), 1) << "no view under the modal one answers";
+    host.click(frameWindow, 30, 40);
+    host.click(frameWindow, 30, 80);
+    idle(20);
+    EXPECT_FALSE(host.isViewable(windowOf(later)));
+    EXPECT_TRUE(listener.values.empty());
+    EXPECT_EQ(button->getValue(), 0.0f);
+
+    ASSERT_TRUE(frame->setModalView(nullptr));
+    EXPECT_TRUE(
+        idleUntil([&] { return host.isViewable(window) && host.isViewable(windowOf(later)); }));
+    host.click(window, 10, 12);
+    ASSERT_TRUE(idleUntil([&] { return listener.values.size() == 1; }));
+    EXPECT_EQ(button->getValue(), 1.0f);
+}
+
 TEST_F(NativeButtonTest, ButtonInAContainerSitsAtItsPlaceInTheFrame)
 {
     auto* container = new CViewContainer(CRect(60, 40, 200, 120), frame);

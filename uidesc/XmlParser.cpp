@@ -222,6 +222,11 @@ void XmlParser::declareParameter(const XML_Char** attributes)
                      });
     if (isEmpty(declaration.friendlyName))
         copyFixedText(declaration.friendlyName, fixedTextOf(declaration.name));
+    if (declaration.size > kMaxDataSize)
+        throw DescriptionError("The UI description gives parameter \"" +
+                               std::string(fixedTextOf(declaration.name)) + "\" a data block of " +
+                               std::to_string(declaration.size) + " bytes; at most " +
+                               std::to_string(kMaxDataSize) + " are allowed.");
 
     enterParameter(declaration);
     const std::string trackName(fixedTextOf(declaration.name));

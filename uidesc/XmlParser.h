@@ -26,13 +26,16 @@ public:
     // The most parameters a description may declare, per-track copies included; a parameter
     // store of that many slots is still small. A declaration beyond it fails the parse.
     static constexpr int32_t kMaxParameters = 4096;
+    // The largest data block a parameter may declare ("size"), in bytes.
+    static constexpr int32_t kMaxDataSize = 1 << 20;
 
     XmlParser();
     ~XmlParser() override;
 
     // Reads the stream in chunks of 512 bytes, each cut at its first zero byte, until a chunk
     // is shorter. Raises DescriptionError with expat's message and line on malformed XML, and
-    // when the parameters would exceed kMaxParameters; after that every later parse fails too.
+    // when the parameters would exceed kMaxParameters or a data block kMaxDataSize; after that
+    // every later parse fails too.
     void parse(std::istream& stream);
 
     int32_t countControls() const;

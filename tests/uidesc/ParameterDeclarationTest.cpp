@@ -135,24 +135,31 @@ TEST(ParameterDeclaration, TrackCountsAboveOneEnterNumberedCopies)
     }
 }
 
-TEST(ParameterDeclaration, DeclarationsBeyondTheParameterLimitFailTheParse)
+TEST(ParameterDeclaration, DeclarationsBeyondTheLimitsFailTheParse)
 {
     const int32_t limit = XmlParser::kMaxParameters;
+    const std::string tooMany = "more than " + std::to_string(limit) + " parameters";
+    const std::string tooLarge = "at most " + std::to_string(XmlParser::kMaxDataSize);
     const struct
     {
         std::string body;
         int32_t parameters; // -1: the parse fails
-        std::string last = {};
+        std::string lastOrError;
     } cases[] = {
         {"<p name='Gain' nTracks='" + std::to_string(limit) + "'/>", limit,
          "Gain" + std::to_string(limit - 1)},
-        {"<p name='Gain' nTracks='" + std::to_string(limit + 1) + "'/>", -1},
-        {"<p name='Gain' nTracks='2147483647'/>", -1},
+        {"<p name='Gain' nTracks='" + std::to_string(limit + 1) + "'/>", -1, tooMany},
+        {"<p name='Gain' nTracks='2147483647'/>", -1, tooMany},
         // Declared again, the copies replace those listed.
         {"<p name='Gain' nTracks='" + std::to_string(limit - 1) +
              "'/><p name='Freq'/><p name='Gain' nTracks='" + std::to_string(limit - 1) + "'/>",
          limit, "Freq"},
-        {"<p name='Gain' nTracks='" + std::to_string(limit - 1) + "'/><p name='Freq'/><p/>", -1},
+        {"<p name='Gain' nTracks='" + std::to_string(limit - 1) + "'/><p name='Freq'/><p/>", -1,
+         tooMany},
+        {"<p name='Blob' size='" + std::to_string(XmlParser::kMaxDataSize) + "'/>", 1, "Blob"},
+        {"<p name='Blob' size='" + std::to_string(XmlParser::kMaxDataSize + 1) + "'/>", -1,
+         tooLarge},
+        {"<p name='Blob' size='2147483647'/>", -1, tooLarge},
     };
     for (const auto& c : cases)
     {
@@ -169,9 +176,7 @@ TEST(ParameterDeclaration, DeclarationsBeyondTheParameterLimitFailTheParse)
         }
         if (c.parameters < 0)
         {
-            EXPECT_NE(error.find("more than " + std::to_string(limit) + " parameters"),
-                      std::string::npos)
-                << error;
+            EXPECT_NE(error.find(c.lastOrError), std::string::npos) << error;
             EXPECT_THROW(parseText(parser, "<parameters><p name='a'/></parameters>"),
                          DescriptionError)
                 << "the parser stays in error";
@@ -180,8 +185,8 @@ TEST(ParameterDeclaration, DeclarationsBeyondTheParameterLimitFailTheParse)
         EXPECT_EQ(error, "no error");
         const auto parameters = parametersOf(parser);
         ASSERT_EQ(parameters.size(), static_cast<std::size_t>(c.parameters));
-        EXPECT_EQ(parameters[limit - 1].name, c.last);
-        EXPECT_EQ(parameters[limit - 1].index, limit - 1);
+        EXPECT_EQ(parameters.back().name, c.lastOrError);
+        EXPECT_EQ(parameters.back().index, c.parameters - 1);
     }
 }
 

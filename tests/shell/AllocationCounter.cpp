@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <new>
+#include <pthread.h>
 
 // glibc's own allocator, which the replacements below forward to.
 extern "C" void* __libc_malloc(size_t size);
@@ -17,6 +19,24 @@ namespace
 thread_local bool countingHere = false;
 std::atomic<uint64_t> allocations{0};
 std::atomic<size_t> largestRequest{0};
+std::atomic<uint64_t> locks{0};
+
+// The C library's own lock call of that name, looked up on first use (a library's
+// constructor may lock before ours run).
+template <typename Lock> int lockThroughLibrary(const char* name, Lock* lock)
+{
+    if (countingHere)
+        locks.fetch_add(1, std::memory_order_relaxed);
+    using Function = int (*)(Lock*);
+    static std::atomic<Function> function{nullptr};
+    Function call = function.load(std::memory_order_acquire);
+    if (!call)
+    {
+        call = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+        function.store(call, std::memory_order_release);
+    }
+    return call(lock);
+}
 
 void note(size_t bytes)
 {
@@ -56,13 +76,14 @@ void countThisThread(bool on)
 
 Counts counted()
 {
-    return Counts{allocations.load(), largestRequest.load()};
+    return Counts{allocations.load(), largestRequest.load(), locks.load()};
 }
 
 void reset()
 {
     allocations.store(0);
     largestRequest.store(0);
+    locks.store(0);
 }
 } // namespace allocation_counter
 
@@ -96,6 +117,26 @@ extern "C"
     {
         note(size);
         return __libc_memalign(alignment, size);
+    }
+
+    int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept
+    {
+        return lockThroughLibrary("pthread_mutex_lock", mutex);
+    }
+
+    int pthread_mutex_trylock(pthread_mutex_t* mutex) noexcept
+    {
+        return lockThroughLibrary("pthread_mutex_trylock", mutex);
+    }
+
+    int pthread_rwlock_rdlock(pthread_rwlock_t* lock) noexcept
+    {
+        return lockThroughLibrary("pthread_rwlock_rdlock", lock);
+    }
+
+    int pthread_rwlock_wrlock(pthread_rwlock_t* lock) noexcept
+    {
+        return lockThroughLibrary("pthread_rwlock_wrlock", lock);
     }
 
     int posix_memalign(void** result, size_t alignment, size_t size)

@@ -1,8 +1,8 @@
 #pragma once
-// Counts heap allocations of chosen threads in the whole process: the test executable that
-// links this replaces malloc, calloc, realloc, the aligned forms and operator new for every
-// library loaded into it (a dlopened plug-in included). Not for sanitizer builds, which
-// replace the allocator themselves.
+// Counts heap allocations and lock calls of chosen threads in the whole process: the test
+// executable that links this replaces malloc, calloc, realloc, the aligned forms, operator new
+// and the pthread mutex and read-write lock calls for every library loaded into it (a
+// dlopened plug-in included). Not for sanitizer builds, which replace these themselves.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,7 @@ struct Counts
 {
     uint64_t allocations = 0;  // calls that asked for memory, on counting threads
     size_t largestRequest = 0; // bytes of the largest of them
+    uint64_t locks = 0;        // mutex and read-write lock calls (try-locks too)
 };
 
 // What the counting threads asked for since the last reset.

@@ -1,7 +1,8 @@
-// The plug-in's audio thread allocates nothing, whatever the block length, the parameter
-// changes and the program switches between blocks: counted with every allocation function
-// of the process replaced (AllocationCounter), on a thread that plays the host's audio
-// thread. Also: what the algorithm's buffers ask for, whatever block size a host announces.
+// The plug-in's audio thread allocates nothing and takes no lock, whatever the block length,
+// the parameter changes and the program switches between blocks: counted with every
+// allocation and lock function of the process replaced (AllocationCounter), on a thread that
+// plays the host's audio thread. Also: what the algorithm's buffers ask for, whatever block size a
+// host announces.
 
 #include "tests/shell/AllocationCounter.h"
 #include "tests/shell/LoadedPlugin.h"
@@ -58,22 +59,23 @@ private:
     std::thread worker;
 };
 
-uint64_t allocationsWhile(const std::function<void()>& work)
+allocation_counter::Counts countedWhile(const std::function<void()>& work)
 {
     allocation_counter::reset();
     allocation_counter::countThisThread(true);
     work();
     allocation_counter::countThisThread(false);
-    return allocation_counter::counted().allocations;
+    return allocation_counter::counted();
 }
 
-TEST(AudioThreadAllocations, NoneForAnyBlockLengthParameterChangeOrProgramSwitch)
+TEST(AudioThreadAllocations, NoneAndNoLockForAnyBlockLengthParameterChangeOrProgramSwitch)
 {
     LoadedPlugin p;
     p.load();
     p.setBlockSize(512);
-    EXPECT_GT(allocationsWhile([&] { p.resume(); }), 0u)
-        << "the counter sees the plug-in's own allocations";
+    const auto resume = countedWhile([&] { p.resume(); });
+    EXPECT_GT(resume.allocations, 0u) << "the counter sees the plug-in's own allocations";
+    EXPECT_GT(resume.locks, 0u) << "and its locks";
 
     constexpr int32_t kLongest = 20000;
     StereoBlock input = humSignal(kLongest);
@@ -139,6 +141,7 @@ TEST(AudioThreadAllocations, NoneForAnyBlockLengthParameterChangeOrProgramSwitch
         allocation_counter::reset();
         audio.run(step.onAudio);
         EXPECT_EQ(allocation_counter::counted().allocations, 0u) << step.audio;
+        EXPECT_EQ(allocation_counter::counted().locks, 0u) << step.audio;
         step.onMain();
     }
     EXPECT_TRUE(finite);
@@ -151,8 +154,7 @@ TEST(AudioThreadAllocations, WorkBuffersStayBoundedWhateverBlockSizeIsAnnounced)
         LoadedPlugin p;
         p.load();
         p.setBlockSize(announced);
-        allocationsWhile([&] { p.resume(); });
-        EXPECT_LE(allocation_counter::counted().largestRequest,
+        EXPECT_LE(countedWhile([&] { p.resume(); }).largestRequest,
                   CPluginBasis::kLongestWorkBlock * sizeof(float))
             << announced;
         EXPECT_EQ(p.plugin->getBlockSize(), announced);

@@ -14,10 +14,11 @@ set(TARVELLO_WARNING_OPTIONS -Wall -Wextra -Wpedantic -Wshadow -Wconversion
 
 # TARVELLO_SANITIZE: a sanitizer for every target of ours. "address" (or ON) is
 # AddressSanitizer with leak detection plus UndefinedBehaviorSanitizer; "thread" is
-# ThreadSanitizer. scripts/test runs the GUI tests under the first and the cross-thread tests
-# under the second.
-set(TARVELLO_SANITIZE OFF CACHE STRING "Sanitizer: OFF, address (ON) or thread")
-set_property(CACHE TARVELLO_SANITIZE PROPERTY STRINGS OFF ON address thread)
+# ThreadSanitizer; "fuzzer" is the first with libFuzzer's coverage (clang only), and builds the
+# fuzz targets of tests/fuzz. scripts/test runs the GUI tests under the first, the cross-thread
+# tests under the second and the fuzz targets under the third.
+set(TARVELLO_SANITIZE OFF CACHE STRING "Sanitizer: OFF, address (ON), thread or fuzzer")
+set_property(CACHE TARVELLO_SANITIZE PROPERTY STRINGS OFF ON address thread fuzzer)
 string(TOLOWER "${TARVELLO_SANITIZE}" tarvello_sanitizer)
 if(tarvello_sanitizer STREQUAL "on" OR tarvello_sanitizer STREQUAL "address")
   set(TARVELLO_SANITIZE_FLAGS -fsanitize=address,undefined)
@@ -26,11 +27,20 @@ if(tarvello_sanitizer STREQUAL "on" OR tarvello_sanitizer STREQUAL "address")
 elseif(tarvello_sanitizer STREQUAL "thread")
   set(TARVELLO_SANITIZE_FLAGS -fsanitize=thread)
   set(TARVELLO_SANITIZE_OPTIONS ${TARVELLO_SANITIZE_FLAGS} -fno-omit-frame-pointer)
+elseif(tarvello_sanitizer STREQUAL "fuzzer")
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TARVELLO_SANITIZE=fuzzer needs clang: configure with "
+      "CC=clang CXX=clang++ (Debian packages clang and libclang-rt-14-dev).")
+  endif()
+  set(TARVELLO_SANITIZE_FLAGS -fsanitize=fuzzer-no-link,address,undefined)
+  set(TARVELLO_SANITIZE_OPTIONS ${TARVELLO_SANITIZE_FLAGS} -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
 elseif(tarvello_sanitizer STREQUAL "off" OR tarvello_sanitizer STREQUAL "")
   set(TARVELLO_SANITIZE_FLAGS "")
   set(TARVELLO_SANITIZE_OPTIONS "")
 else()
-  message(FATAL_ERROR "TARVELLO_SANITIZE is '${TARVELLO_SANITIZE}'; use OFF, address or thread.")
+  message(FATAL_ERROR
+    "TARVELLO_SANITIZE is '${TARVELLO_SANITIZE}'; use OFF, address, thread or fuzzer.")
 endif()
 
 function(tarvello_sanitize target)

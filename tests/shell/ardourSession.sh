@@ -1,0 +1,93 @@
+#!/bin/sh
+# A session in a real host: Ardour's Lua session tool, on its Dummy audio backend, creates a
+# session with Tarvello on a track, sets the three parameters and saves; a second process
+# loads the session, must read the same three values, and saves again: both saves must hold
+# the same chunk, whose current program carries the values set.
+set -eu
+plugin=$1
+lua=/usr/bin/ardour7-lua
+scanner=/usr/lib/ardour7/ardour-vst-scanner
+for tool in "$lua" "$scanner"; do
+  if [ ! -x "$tool" ]; then
+    echo "$tool is missing: install the ardour package (scripts/setup does)" >&2
+    exit 1
+  fi
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home"
+mkdir -p "$HOME" "$work/vst"
+cp "$plugin" "$work/vst/Tarvello.so"
+# The Lua tool does not scan: it takes the scanner's cache, but only when the cache is newer
+# than the library, and the cache's time has whole seconds only.
+touch -d '1 minute ago' "$work/vst/Tarvello.so"
+LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$work/vst/Tarvello.so" >/dev/null
+export LXVST_PATH="$work/vst"
+session="$work/session"
+
+cat >"$work/create.lua" <<EOF
+AudioEngine:set_backend("None (Dummy)", "", "")
+local s = create_session("$session", "hum", 48000)
+assert(s, "cannot create the session")
+local track = s:new_audio_track(2, 2, nil, 1, "Hum", ARDOUR.PresentationInfo.max_order,
+                                ARDOUR.TrackMode.Normal, true):front()
+local p = ARDOUR.LuaAPI.new_plugin(s, "Tarvello", ARDOUR.PluginType.LXVST, "")
+assert(not p:isnil(), "the host does not know Tarvello")
+assert(track:add_processor_by_index(p, 0, nil, true), "cannot put Tarvello on the track")
+local values = {0.25, 0.6, 1.0}
+for i, v in ipairs(values) do
+  assert(ARDOUR.LuaAPI.set_processor_param(p, i - 1, v), "cannot set parameter " .. (i - 1))
+end
+for i, v in ipairs(values) do
+  local read = ARDOUR.LuaAPI.get_processor_param(p, i - 1, true)
+  assert(math.abs(read - v) < 1e-6, "parameter " .. (i - 1) .. " reads " .. read)
+  print(string.format("value %d %.9g", i - 1, read))
+end
+s:save_state("", false, false, false, false, false)
+close_session()
+EOF
+
+cat >"$work/reload.lua" <<EOF
+AudioEngine:set_backend("None (Dummy)", "", "")
+local s = load_session("$session", "hum")
+assert(s, "cannot load the session")
+local track = s:route_by_name("Hum")
+assert(not track:isnil(), "the track is missing")
+local p = track:nth_plugin(0)
+assert(not p:isnil() and p:display_name() == "Tarvello", "Tarvello is missing from the track")
+for i = 0, 2 do
+  print(string.format("value %d %.9g", i, ARDOUR.LuaAPI.get_processor_param(p, i, true)))
+end
+s:save_state("", false, false, false, false, false)
+close_session()
+EOF
+
+chunk() { grep -o '<chunk[^>]*>[^<]*</chunk>' "$session/hum.ardour" || true; }
+
+"$lua" "$work/create.lua" >"$work/create.out" 2>&1 || { cat "$work/create.out" >&2; exit 1; }
+grep '^value ' "$work/create.out" >"$work/created"
+chunk >"$work/created.chunk"
+"$lua" "$work/reload.lua" >"$work/reload.out" 2>&1 || { cat "$work/reload.out" >&2; exit 1; }
+grep '^value ' "$work/reload.out" >"$work/reloaded"
+chunk >"$work/reloaded.chunk"
+
+status=0
+if [ "$(wc -l <"$work/created")" -ne 3 ] || ! cmp -s "$work/created" "$work/reloaded"; then
+  echo "the reloaded session reads other parameter values:" >&2
+  diff "$work/created" "$work/reloaded" >&2 || true
+  status=1
+fi
+if [ "$(wc -l <"$work/created.chunk")" -ne 1 ]; then
+  echo "the saved session holds no single chunk of Tarvello" >&2
+  status=1
+elif ! cmp -s "$work/created.chunk" "$work/reloaded.chunk"; then
+  echo "the session saved after reloading holds another chunk" >&2
+  status=1
+fi
+# The bank's current program (0) starts with the three values as big-endian floats.
+values=$(sed 's/<[^>]*>//g' "$work/created.chunk" | base64 -d | od -An -tx1 -N12 | tr -d ' \n')
+if [ "$values" != 3e8000003f19999a3f800000 ]; then
+  echo "the chunk's current program holds $values, not 0.25, 0.6 and 1.0" >&2
+  status=1
+fi
+exit $status

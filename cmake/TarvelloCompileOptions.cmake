@@ -34,7 +34,8 @@ elseif(tarvello_sanitizer STREQUAL "fuzzer")
   endif()
   set(TARVELLO_SANITIZE_FLAGS -fsanitize=fuzzer-no-link,address,undefined)
   set(TARVELLO_SANITIZE_OPTIONS ${TARVELLO_SANITIZE_FLAGS} -fno-omit-frame-pointer
-      -fno-sanitize-recover=undefined)
+      -fno-sanitize-recover=undefined
+      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignore.txt)
 elseif(tarvello_sanitizer STREQUAL "off" OR tarvello_sanitizer STREQUAL "")
   set(TARVELLO_SANITIZE_FLAGS "")
   set(TARVELLO_SANITIZE_OPTIONS "")

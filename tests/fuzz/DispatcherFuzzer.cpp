@@ -113,9 +113,10 @@ void dispatchOne(Instance& instance, FuzzedDataProvider& input)
 
     if (const size_t capacity = textCapacity(opcode))
     {
-        std::vector<char> text(capacity, 'x');
+        const std::vector<char> untouched(capacity, 'x');
+        std::vector<char> text = untouched;
         instance.dispatch(opcode, index, value, text.data(), opt);
-        check(strnlen(text.data(), capacity) < capacity,
+        check(text == untouched || strnlen(text.data(), capacity) < capacity,
               "a text the plug-in writes ends within the host's buffer");
         return;
     }

@@ -39,7 +39,7 @@ constexpr Colour rgb(int hex)
 
 // The artwork's dark scheme with its one amber accent.
 constexpr Colour surround = rgb(0x23262b);
-constexpr Colour face = rgb(0x30353c);
+constexpr Colour faceColour = rgb(0x30353c);
 constexpr Colour faceHover = rgb(0x3b4149);
 constexpr Colour faceDisabled = rgb(0x26292e);
 constexpr Colour edge = rgb(0x0b0c0e);
@@ -49,7 +49,7 @@ constexpr Colour markEdge = rgb(0x7d8591);
 constexpr Colour accent = rgb(0xffaa40);
 constexpr Colour accentHover = rgb(0xffbd66);
 constexpr Colour accentDim = rgb(0x8a5a22);
-constexpr Colour text = rgb(0xeef0f3);
+constexpr Colour textColour = rgb(0xeef0f3);
 constexpr Colour textOnAccent = rgb(0x131518);
 constexpr Colour textDisabled = rgb(0x5b626b);
 
@@ -89,7 +89,7 @@ void paintPushFace(cairo_t* cairo, const FaceState& state)
     const Colour& fill = !state.enabled  ? (state.lit ? accentDim : faceDisabled)
                          : state.lit     ? (state.hovered ? accentHover : accent)
                          : state.hovered ? faceHover
-                                         : face;
+                                         : faceColour;
     roundedRect(cairo, 0.5, 0.5, state.width - 1.0, state.height - 1.0, cornerRadius);
     setColour(cairo, fill);
     cairo_fill_preserve(cairo);
@@ -446,7 +446,7 @@ void NativeButtonWindow::paint()
     const double baseline = std::round((height + fontExtents.ascent - fontExtents.descent) / 2.0);
     cairo_rectangle(cairo, left, 0, room, height);
     cairo_clip(cairo);
-    setColour(cairo, !enabled ? textDisabled : (!mark && state.lit) ? textOnAccent : text);
+    setColour(cairo, !enabled ? textDisabled : (!mark && state.lit) ? textOnAccent : textColour);
     cairo_move_to(cairo, textX, baseline);
     cairo_show_text(cairo, drawable);
     cairo_destroy(cairo);

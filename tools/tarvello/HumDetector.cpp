@@ -127,7 +127,7 @@ HumEstimate HumDetector::detect(const PowerSpectrum& spectrum)
     // a quiet hum component. Take the hum gainMarginDb under the floor.
     using namespace TarvelloParameter;
     const double position = 1.0 - std::pow(10.0, -(strongest + gainMarginDb) / 20.0);
-    const double gain = gainMin + position * (gainMax - gainMin);
-    estimate.recommendedGainDb = std::clamp(std::ceil(gain * 10.0) / 10.0, gainMin, gainMax);
+    const double gainDb = gainMin + position * (gainMax - gainMin);
+    estimate.recommendedGainDb = std::clamp(std::ceil(gainDb * 10.0) / 10.0, gainMin, gainMax);
     return estimate;
 }

@@ -79,9 +79,9 @@ double TarvelloParameter::gainForCut(double cutDb)
     const int steps = static_cast<int>(std::lround((gainMax - gainMin) / gainStep));
     for (int step = 0; step <= steps; ++step)
     {
-        const double gain = gainMin + step * gainStep;
-        if (std::fabs(cutForGain(gain) - cutDb) < std::fabs(cutForGain(best) - cutDb))
-            best = gain;
+        const double gainDb = gainMin + step * gainStep;
+        if (std::fabs(cutForGain(gainDb) - cutDb) < std::fabs(cutForGain(best) - cutDb))
+            best = gainDb;
     }
     return best;
 }

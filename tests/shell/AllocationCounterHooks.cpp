@@ -1,5 +1,7 @@
 // The allocation counter of AllocationCounter.h for sanitizer builds: AddressSanitizer and
 // ThreadSanitizer own the allocation functions, and report every allocation to a hook instead.
+// They own the lock calls too, which are not counted here (the build without a sanitizer
+// counts them).
 
 #include "tests/shell/AllocationCounter.h"
 

@@ -4,8 +4,8 @@
 // waves, silence, denormals, NaN and infinities; then one instance driven from four threads at
 // once (audio, automation, program switches, chunk saves and restores), and the editor opened,
 // idled and closed in a real X window while audio and automation run. A finite block always
-// comes out finite, the audio thread allocates nothing once processing runs, and a saved
-// state restores exactly. The test command runs this under ThreadSanitizer too.
+// comes out finite, the audio thread allocates and locks nothing once processing runs, and a
+// saved state restores exactly. The test command runs this under ThreadSanitizer too.
 
 #include "tests/platform/gui/XTestHost.h"
 #include "tests/shell/AllocationCounter.h"
@@ -332,6 +332,7 @@ TEST(ValidatorHost, AudioAutomationProgramsAndChunksFromFourThreads)
     EXPECT_EQ(allocation_counter::counted().allocations, 0u)
         << "allocations on the audio thread while processing, the largest of "
         << allocation_counter::counted().largestRequest << " bytes";
+    EXPECT_EQ(allocation_counter::counted().locks, 0u) << "lock calls on the audio thread";
     EXPECT_EQ(badNames.load(), 0) << "program names without their end within 24 bytes";
     EXPECT_EQ(badChunks.load(), 0) << "chunks handed out with a wrong size, a value outside "
                                       "0..1 or a name without its end";

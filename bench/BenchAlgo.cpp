@@ -15,8 +15,10 @@ namespace
 
 constexpr int32_t sampleRate = 48000;
 
-// Hum with a little noise, so every branch of the notches' mix law stays in play.
-std::vector<float> makeSignal(size_t length, uint32_t seed)
+// Hum of the given amplitude with a little noise. At 0.002 the notches mostly cut to their
+// depth; at 0.02 their envelopes mostly lie between the thresholds, where the mix law needs
+// its double-precision ramp (the vector paths' slowest case).
+std::vector<float> makeSignal(size_t length, uint32_t seed, float humAmplitude)
 {
     std::vector<float> samples(length);
     uint32_t state = seed;
@@ -25,7 +27,7 @@ std::vector<float> makeSignal(size_t length, uint32_t seed)
         state = state * 1664525u + 1013904223u;
         const float noise = (static_cast<float>(state >> 8) / 16777216.0f - 0.5f) * 0.01f;
         const double phase = 2.0 * M_PI * 50.0 * static_cast<double>(i) / sampleRate;
-        samples[i] = 0.002f * static_cast<float>(std::sin(phase)) + noise;
+        samples[i] = humAmplitude * static_cast<float>(std::sin(phase)) + noise;
     }
     return samples;
 }
@@ -36,6 +38,7 @@ void processBlocks(benchmark::State& state)
     const auto harmonics = static_cast<int32_t>(state.range(1));
     const auto channels = static_cast<int32_t>(state.range(2));
     const auto frames = static_cast<int32_t>(state.range(3));
+    const float humAmplitude = static_cast<float>(state.range(4)) / 1000.0f;
     const float selector = harmonics == 4 ? 0.0f : (harmonics == 8 ? 1.0f : 2.0f);
 
     APTarvelloAlgo algo(channels, sampleRate, channels, frames);
@@ -50,7 +53,8 @@ void processBlocks(benchmark::State& state)
     std::vector<float*> in, out;
     for (int32_t c = 0; c < channels; ++c)
     {
-        inputs.push_back(makeSignal(static_cast<size_t>(frames), 1u + static_cast<uint32_t>(c)));
+        inputs.push_back(
+            makeSignal(static_cast<size_t>(frames), 1u + static_cast<uint32_t>(c), humAmplitude));
         outputs.emplace_back(static_cast<size_t>(frames));
     }
     for (int32_t c = 0; c < channels; ++c)
@@ -75,14 +79,16 @@ void processBlocks(benchmark::State& state)
         totalFrames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+const std::vector<int64_t> everyPath = {
+    static_cast<int64_t>(NotchPath::reference), static_cast<int64_t>(NotchPath::sse2),
+    static_cast<int64_t>(NotchPath::avx2), static_cast<int64_t>(NotchPath::avx512)};
+
 BENCHMARK(processBlocks)
-    ->ArgNames({"path", "harmonics", "channels", "frames"})
-    ->ArgsProduct({{static_cast<int64_t>(NotchPath::reference),
-                    static_cast<int64_t>(NotchPath::sse2), static_cast<int64_t>(NotchPath::avx2),
-                    static_cast<int64_t>(NotchPath::avx512)},
-                   {4, 8, 16},
-                   {1, 2},
-                   {32, 64, 512, 4096}});
+    ->ArgNames({"path", "harmonics", "channels", "frames", "hum_milli"})
+    ->ArgsProduct({everyPath, {4, 8, 16}, {1, 2}, {32, 64, 512, 4096}, {2}});
+BENCHMARK(processBlocks)
+    ->ArgNames({"path", "harmonics", "channels", "frames", "hum_milli"})
+    ->ArgsProduct({everyPath, {16}, {2}, {512, 4096}, {20}});
 
 } // namespace
 

@@ -31,6 +31,9 @@ struct LaneOps128
     static Mask less(Float a, Float b) { return _mm_cmplt_ps(a, b); }
     static Mask lessEqual(Float a, Float b) { return _mm_cmple_ps(a, b); }
     static Mask both(Mask a, Mask b) { return _mm_and_ps(a, b); }
+    // b and not a.
+    static Mask andNot(Mask a, Mask b) { return _mm_andnot_ps(a, b); }
+    static bool any(Mask m) { return _mm_movemask_ps(m) != 0; }
     // a > b ? a : b; for equal lanes b, which has the same bits unless both are zeros.
     static Float max(Float a, Float b) { return _mm_max_ps(a, b); }
     static Float select(Mask m, Float whenSet, Float otherwise)

@@ -30,6 +30,9 @@ struct LaneOps256
     static Mask less(Float a, Float b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
     static Mask lessEqual(Float a, Float b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
     static Mask both(Mask a, Mask b) { return _mm256_and_ps(a, b); }
+    // b and not a.
+    static Mask andNot(Mask a, Mask b) { return _mm256_andnot_ps(a, b); }
+    static bool any(Mask m) { return _mm256_movemask_ps(m) != 0; }
     // a > b ? a : b; for equal lanes b, which has the same bits unless both are zeros.
     static Float max(Float a, Float b) { return _mm256_max_ps(a, b); }
     static Float select(Mask m, Float whenSet, Float otherwise)

@@ -33,6 +33,9 @@ struct LaneOps512
     static Mask less(Float a, Float b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
     static Mask lessEqual(Float a, Float b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ); }
     static Mask both(Mask a, Mask b) { return _mm512_kand(a, b); }
+    // b and not a.
+    static Mask andNot(Mask a, Mask b) { return _mm512_kandn(a, b); }
+    static bool any(Mask m) { return m != 0; }
     // a > b ? a : b; for equal lanes b, which has the same bits unless both are zeros.
     static Float max(Float a, Float b) { return _mm512_max_ps(a, b); }
     static Float select(Mask m, Float whenSet, Float otherwise)

@@ -156,14 +156,20 @@ private:
             const Float detected = L::sub(L::sub(x[v], mean), L::mul(band, leak));
             const Float envelopeNext =
                 L::add(L::mul(L::abs(detected), gain), L::mul(decay, envelope[v]));
-            const Float ramp = L::rampFrom(L::mul(envelopeNext, slope), rampOffset);
-            // The reference takes the ramp where it equals the depth; the same bits, as the
-            // depth is never zero.
-            const Float rampOrDepth = L::max(ramp, depth[v]);
             // Not a number falls through both tests to the open notch, as in the reference.
-            const Float mixNext =
-                L::select(L::lessEqual(envelopeNext, lower), depth[v],
-                          L::select(L::lessEqual(envelopeNext, upper), rampOrDepth, half));
+            const Mask cut = L::lessEqual(envelopeNext, lower);
+            const Mask belowOpen = L::lessEqual(envelopeNext, upper);
+            Float mixNext = L::select(cut, depth[v], half);
+            // The ramp's double-precision step only where a lane needs it: in steady hum or
+            // loud material most steps have no envelope between the thresholds.
+            if (L::any(L::andNot(cut, belowOpen)))
+            {
+                const Float ramp = L::rampFrom(L::mul(envelopeNext, slope), rampOffset);
+                // The reference takes the ramp where it equals the depth; the same bits, as
+                // the depth is never zero.
+                const Float rampOrDepth = L::max(ramp, depth[v]);
+                mixNext = L::select(cut, depth[v], L::select(belowOpen, rampOrDepth, half));
+            }
 
             if constexpr (WithIdleLanes)
             {

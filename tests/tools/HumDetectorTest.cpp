@@ -78,3 +78,87 @@ TEST_F(HumDetectorTest, ShortFilesAreAnalysedWhole)
     EXPECT_NEAR(estimate.fundamental, 60.2, 0.05);
 }
 } // namespace
+
+#include "ProgramSignals.h"
+
+namespace
+{
+Audio monoOf(const std::vector<double>& program, const std::vector<double>& hum)
+{
+    Audio audio{1, 48000, {}};
+    for (std::size_t i = 0; i < program.size(); ++i)
+        audio.samples.push_back(static_cast<float>(program[i] + (hum.empty() ? 0.0 : hum[i])));
+    return audio;
+}
+
+// Bass notes that sit near the mains frequencies (G1 at 49.0 Hz, B1 at 61.7 Hz, A1 at 55 Hz,
+// chords built on them) are not hum; steady hum under the same music, or under speech, is
+// found to 0.02 Hz, from 12 to 24 harmonics, with the harmonics it has counted.
+TEST_F(HumDetectorTest, HoldsOnMusicAndSpeech)
+{
+    const std::vector<double> bass = {49.0, 61.74, 55.0, 73.42, 41.2};
+    const double seconds = 12.0;
+    const struct
+    {
+        bool speech;
+        unsigned seed;
+        double fundamental; // 0: no hum
+        int harmonics;
+        double levelDb;
+        int counted; // at least this many harmonics found
+    } cases[] = {
+        {false, 1, 0.0, 0, 0.0, 0},      {false, 2, 0.0, 0, 0.0, 0},
+        {false, 3, 0.0, 0, 0.0, 0},      {false, 4, 0.0, 0, 0.0, 0},
+        {false, 1, 49.93, 12, -40.0, 4}, {false, 2, 59.87, 24, -40.0, 6},
+        {false, 3, 49.96, 16, -35.0, 6}, {false, 4, 59.82, 12, -40.0, 6},
+        {true, 1, 49.93, 12, -45.0, 1},  {true, 2, 59.84, 24, -40.0, 3},
+        {true, 3, 49.97, 12, -30.0, 9},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.speech ? "speech" : "music") << ", seed " << c.seed
+                                        << ", hum " << c.fundamental << " Hz");
+        const std::vector<double> program = c.speech
+                                                ? speechLike(48000, seconds, -20.0, c.seed)
+                                                : musicLike(48000, seconds, -18.0, bass, c.seed);
+        const HumEstimate estimate = detect(monoOf(
+            program, c.fundamental > 0.0
+                         ? humSeries(48000, seconds, c.fundamental, c.harmonics, c.levelDb)
+                         : std::vector<double>{}));
+        if (c.fundamental == 0.0)
+        {
+            EXPECT_FALSE(estimate.found) << estimate.fundamental << " Hz";
+            continue;
+        }
+        ASSERT_TRUE(estimate.found);
+        EXPECT_NEAR(estimate.fundamental, c.fundamental, 0.02);
+        EXPECT_GE(estimate.harmonicsAboveFloor, c.counted);
+    }
+}
+
+// The command says so when it finds no hum, and searches where it is told to.
+TEST_F(HumDetectorTest, DetectSaysWhenThereIsNoHumAndTakesARange)
+{
+    writeAudio(file("music.wav"),
+               monoOf(musicLike(48000, 12.0, -18.0, {49.0, 61.74, 55.0}, 2), {}));
+    const RunResult music = runTarvello({"detect", file("music.wav"), "-q"});
+    EXPECT_EQ(music.status, 1);
+    EXPECT_NE(music.err.find("no mains hum found in " + file("music.wav") +
+                             " between 45 and 65 Hz"),
+              std::string::npos)
+        << music.err;
+
+    // Hum at 42 Hz (a slow tape) is outside the usual search, inside a given one.
+    writeAudio(file("slow.wav"), makeSignal(48000, 1, 6.0, humTones(42.0, 8, 0.003), 1e-4));
+    EXPECT_EQ(runTarvello({"detect", file("slow.wav"), "-q"}).status, 1);
+    const RunResult ranged = runTarvello({"detect", file("slow.wav"), "-q", "--range", "40-45"});
+    ASSERT_EQ(ranged.status, 0) << ranged.err;
+    EXPECT_NE(ranged.out.find("Hum fundamental: 42.00 Hz"), std::string::npos) << ranged.out;
+    for (const char* wrong : {"45", "65-45", "30-50", "50-50.5"})
+    {
+        const RunResult refused = runTarvello({"detect", file("slow.wav"), "--range", wrong});
+        EXPECT_EQ(refused.status, 2) << wrong;
+        EXPECT_NE(refused.err.find("is not a search range"), std::string::npos) << refused.err;
+    }
+}
+} // namespace

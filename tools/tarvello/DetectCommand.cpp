@@ -48,8 +48,11 @@ int runDetect(const Arguments& args)
     CommandLine line("detect IN... [options]",
                      "Estimates the mains hum in each IN: its fundamental between 45 and 65 Hz\n"
                      "(to 0.01 Hz), which harmonics stand above the noise floor, and the settings\n"
-                     "to remove it. Exits with 1 when no hum is found (in any of the files).",
-                     {{"json", 0, "", "machine-readable results (an array for several files)"},
+                     "to remove it. Hum is what stays through the whole file at one frequency and\n"
+                     "level; notes and voices do not. Exits with 1 when no hum is found (in any\n"
+                     "of the files).",
+                     {{"range", 0, "LOW-HIGH", "search the fundamental there (default 45-65 Hz)"},
+                      {"json", 0, "", "machine-readable results (an array for several files)"},
                       Batch::jobsOption(),
                       {"quiet", 'q', "", "no progress display"}},
                      1, SIZE_MAX);
@@ -57,6 +60,8 @@ int runDetect(const Arguments& args)
     if (line.answerHelpOrVersion())
         return ExitStatus::success;
     const std::vector<std::string>& paths = line.positional();
+    const auto rangeText = line.value("range");
+    const SearchRange range = rangeText ? SearchRange::parse("range", *rangeText) : SearchRange{};
     const bool json = line.has("json");
     const bool several = paths.size() > 1;
     const Progress::Style style = Progress::styleFor(line.has("quiet"));
@@ -66,9 +71,10 @@ int runDetect(const Arguments& args)
     {
         AudioReader reader(paths[i]);
         const Progress::Style fileStyle = several ? Progress::Style::quiet : style;
-        const HumEstimate estimate = HumDetector::detect(PowerSpectrum::measure(reader, fileStyle));
+        const HumEstimate estimate =
+            HumDetector::detect(PowerSpectrum::measure(reader, fileStyle), range);
         if (!estimate.found)
-            throw RunError("no mains hum found in " + reader.path() + " between 45 and 65 Hz");
+            throw RunError("no mains hum found in " + reader.path() + " " + range.text());
         const Sensitivity sensitivity = Sensitivity::choose(NotchBandLevels::measure(
             reader, estimate.fundamental, estimate.recommendedHarmonics, fileStyle));
         if (json)

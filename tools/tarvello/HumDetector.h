@@ -1,9 +1,16 @@
 #pragma once
-// Finds a mains hum fundamental between 45 and 65 Hz from the energy of its harmonic series:
-// every candidate on a 0.01 Hz grid scores how far the spectrum stands above its noise floor
-// at the candidate's multiples; the best candidate is then refined to a fraction of a bin by
-// fitting the peaks of the harmonics that stand out.
+// Finds a mains hum fundamental from its harmonic series. Hum keeps one frequency and one
+// level through a whole file, while notes and voices come, move and fade, so a harmonic
+// counts only as a line that is
+// - clear of the noise floor in the steady view (the quietest segments around it),
+// - as narrow as a steady sine in the fine view (one long transform), and right on the
+//   multiple of the fitted fundamental there, and
+// - at about the same level in most segments.
+// Every candidate on a 0.01 Hz grid scores the lines at its multiples; the best few are
+// refined by fitting their lines and judged by those that pass all three tests. A series
+// needs three such lines (or a very clear fundamental); otherwise there is no hum.
 
+#include <string>
 #include <vector>
 
 class PowerSpectrum;
@@ -13,7 +20,7 @@ struct HarmonicReading
     int number;
     double frequency;    // number x fundamental, Hz
     double levelDb;      // dBFS of the band around the harmonic (a full-scale sine is 0)
-    double prominenceDb; // peak above the local noise floor
+    double prominenceDb; // steady line above the local noise floor
     bool aboveFloor;
 };
 
@@ -27,15 +34,25 @@ struct HumEstimate
     double recommendedGainDb = 0.0;
 };
 
+// The fundamentals searched, Hz.
+struct SearchRange
+{
+    double low = 45.0;
+    double high = 65.0;
+
+    // "LOW-HIGH" within the plug-in's 40 to 70 Hz; throws UsageError.
+    static SearchRange parse(const std::string& option, const std::string& text);
+    std::string text() const; // "between 45 and 65 Hz"
+};
+
 class HumDetector
 {
 public:
-    static constexpr double lowestFundamental = 45.0;
-    static constexpr double highestFundamental = 65.0;
     static constexpr int harmonicsExamined = 16;
-    static constexpr double aboveFloorDb = 12.0; // a harmonic this far above the floor is hum
+    // A steady line this far above the floor is hum.
+    static constexpr double aboveFloorDb = 9.0;
 
-    static HumEstimate detect(const PowerSpectrum& spectrum);
+    static HumEstimate detect(const PowerSpectrum& spectrum, const SearchRange& range = {});
 
     // The band taken as "at harmonic k": the window's main lobe plus room for a drifting
     // mains frequency. Shared with the report so both measure the same thing.

@@ -1,6 +1,7 @@
 #include "tools/tarvello/PowerSpectrum.h"
 
 #include "tools/tarvello/AudioReader.h"
+#include "tools/tarvello/CliError.h"
 
 #include <fftw3.h>
 
@@ -13,9 +14,11 @@
 
 namespace
 {
-constexpr double segmentSeconds = 2.5;
-constexpr int zeroPadding = 4;
+constexpr double segmentSeconds = 4.0;
+constexpr int zeroPadding = 2;
 constexpr double kaiserBeta = 14.0;
+constexpr double fineSeconds = 16.0;
+constexpr double quietAround = 10.0; // Hz either side that rank the segments for the steady view
 
 int64_t powerOfTwoAtLeast(int64_t n)
 {
@@ -51,91 +54,265 @@ double powerToDb(double power)
     return power > 1e-20 ? 10.0 * std::log10(power) : -200.0;
 }
 
+SegmentPlan SegmentPlan::forFile(int sampleRate, int64_t frames)
+{
+    const int64_t wanted = powerOfTwoAtLeast(static_cast<int64_t>(segmentSeconds * sampleRate));
+    SegmentPlan plan;
+    plan.length = std::max<int64_t>(std::min(frames, wanted), 1);
+    plan.hop = std::max<int64_t>(plan.length / 4, 1);
+    plan.count = plan.length < frames ? (frames - plan.length) / plan.hop + 1 : 1;
+    if (plan.count > PowerSpectrum::maxSegments)
+    {
+        plan.count = PowerSpectrum::maxSegments;
+        plan.hop = (frames - plan.length) / (PowerSpectrum::maxSegments - 1);
+    }
+    return plan;
+}
+
 PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progressStyle)
 {
-    const int channels = reader.channels();
-    const int64_t frames = reader.frames();
-    const int64_t wanted =
-        powerOfTwoAtLeast(static_cast<int64_t>(segmentSeconds * reader.sampleRate()));
-    const int64_t length = std::min(frames, wanted);
-    const int64_t fftSize = powerOfTwoAtLeast(length) * zeroPadding;
+    return measure(reader, progressStyle, SegmentPlan::forFile(reader.sampleRate(), reader.frames()));
+}
 
-    std::vector<double> window(static_cast<std::size_t>(length));
-    double windowSum = 0.0;
-    double windowSquares = 0.0;
-    for (int64_t n = 0; n < length; ++n)
+namespace
+{
+// One stretch of audio under the Kaiser window, zero-padded, as powers per bin: a sine of
+// amplitude A centred on a bin reads A^2.
+class WindowedTransform
+{
+public:
+    explicit WindowedTransform(int64_t length)
+        : length_(length), fftSize_(powerOfTwoAtLeast(length) * zeroPadding),
+          window_(static_cast<std::size_t>(length))
     {
-        const double x =
-            length > 1 ? 2.0 * static_cast<double>(n) / static_cast<double>(length - 1) - 1.0 : 0.0;
-        const double w = std::cyl_bessel_i(0.0, kaiserBeta * std::sqrt(1.0 - x * x)) /
-                         std::cyl_bessel_i(0.0, kaiserBeta);
-        window[static_cast<std::size_t>(n)] = w;
-        windowSum += w;
-        windowSquares += w * w;
-    }
-
-    std::unique_ptr<double, FftwFree> in(
-        static_cast<double*>(fftw_malloc(sizeof(double) * static_cast<std::size_t>(fftSize))));
-    const int64_t outBins = fftSize / 2 + 1;
-    std::unique_ptr<fftw_complex, FftwFree> out(static_cast<fftw_complex*>(
-        fftw_malloc(sizeof(fftw_complex) * static_cast<std::size_t>(outBins))));
-    std::unique_ptr<fftw_plan_s, FftwPlanDeleter> plan;
-    {
+        for (int64_t n = 0; n < length; ++n)
+        {
+            const double x = length > 1 ? 2.0 * static_cast<double>(n) /
+                                                  static_cast<double>(length - 1) - 1.0
+                                        : 0.0;
+            const double w = std::cyl_bessel_i(0.0, kaiserBeta * std::sqrt(1.0 - x * x)) /
+                             std::cyl_bessel_i(0.0, kaiserBeta);
+            window_[static_cast<std::size_t>(n)] = w;
+            windowSum_ += w;
+            windowSquares_ += w * w;
+        }
+        in_.reset(static_cast<double*>(
+            fftw_malloc(sizeof(double) * static_cast<std::size_t>(fftSize_))));
+        out_.reset(static_cast<fftw_complex*>(
+            fftw_malloc(sizeof(fftw_complex) * static_cast<std::size_t>(bins()))));
         const std::lock_guard<std::mutex> lock(fftwPlannerLock());
-        plan.reset(
-            fftw_plan_dft_r2c_1d(static_cast<int>(fftSize), in.get(), out.get(), FFTW_ESTIMATE));
+        plan_.reset(fftw_plan_dft_r2c_1d(static_cast<int>(fftSize_), in_.get(), out_.get(),
+                                         FFTW_ESTIMATE));
     }
 
-    // Half-overlapping segments, or evenly spread ones when that would be too many.
-    int64_t segments = length < frames ? (frames - length) / (length / 2) + 1 : 1;
-    int64_t hop = length / 2;
-    if (segments > maxSegments)
+    int64_t bins() const { return fftSize_ / 2 + 1; }
+    double binWidth(int sampleRate) const
     {
-        segments = maxSegments;
-        hop = (frames - length) / (maxSegments - 1);
+        return static_cast<double>(sampleRate) / static_cast<double>(fftSize_);
+    }
+    double bandScale() const
+    {
+        return windowSum_ * windowSum_ / (2.0 * static_cast<double>(fftSize_) * windowSquares_);
     }
 
-    Progress progress("analysing " + reader.path(), segments, progressStyle);
+    // Channel `channel` of an interleaved block of `frames` frames (the rest is silence).
+    void transform(const float* block, int64_t frames, int channels, int channel)
+    {
+        std::fill(in_.get(), in_.get() + fftSize_, 0.0);
+        for (int64_t n = 0; n < std::min(frames, length_); ++n)
+            in_.get()[n] = window_[static_cast<std::size_t>(n)] *
+                           static_cast<double>(block[n * channels + channel]);
+        fftw_execute(plan_.get());
+    }
+    double power(int64_t bin) const
+    {
+        const double re = out_.get()[bin][0];
+        const double im = out_.get()[bin][1];
+        return (re * re + im * im) * 4.0 / (windowSum_ * windowSum_);
+    }
+
+    // The width in Hz of a steady sine's peak 6 dB below its top: the window's own transform.
+    double lineWidth(int sampleRate)
+    {
+        std::fill(in_.get(), in_.get() + fftSize_, 0.0);
+        std::copy(window_.begin(), window_.end(), in_.get());
+        fftw_execute(plan_.get());
+        const double top = power(0);
+        int64_t b = 1;
+        while (b < bins() && power(b) > 0.25 * top)
+            ++b;
+        const double inner = power(b - 1);
+        const double outer = power(b);
+        const double crossing =
+            static_cast<double>(b - 1) + (inner - 0.25 * top) / std::max(inner - outer, 1e-300);
+        return 2.0 * crossing * binWidth(sampleRate);
+    }
+
+private:
+    int64_t length_;
+    int64_t fftSize_;
+    std::vector<double> window_;
+    double windowSum_ = 0.0;
+    double windowSquares_ = 0.0;
+    std::unique_ptr<double, FftwFree> in_;
+    std::unique_ptr<fftw_complex, FftwFree> out_;
+    std::unique_ptr<fftw_plan_s, FftwPlanDeleter> plan_;
+};
+} // namespace
+
+PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progressStyle,
+                                     const SegmentPlan& plan)
+{
+    const int channels = reader.channels();
+    const int64_t length = plan.length;
+    if (reader.frames() < length + (plan.count - 1) * plan.hop)
+        throw RunError(reader.path() + " is shorter than the file it is compared with; compare "
+                                       "a file with its own processed version");
+    WindowedTransform segment(length);
+    const int64_t outBins = segment.bins();
+
+    Progress progress("analysing " + reader.path(), plan.count + 1, progressStyle);
     PowerSpectrum spectrum;
+    spectrum.plan_ = plan;
     spectrum.sampleRate_ = reader.sampleRate();
-    spectrum.binWidth_ = static_cast<double>(reader.sampleRate()) / static_cast<double>(fftSize);
+    spectrum.binWidth_ = segment.binWidth(reader.sampleRate());
     spectrum.resolution_ = static_cast<double>(reader.sampleRate()) / static_cast<double>(length);
-    spectrum.bandScale_ =
-        windowSum * windowSum / (2.0 * static_cast<double>(fftSize) * windowSquares);
+    spectrum.bandScale_ = segment.bandScale();
+    spectrum.steadyLineWidth_ = segment.lineWidth(reader.sampleRate());
     spectrum.power_.assign(static_cast<std::size_t>(outBins), 0.0);
 
+    const auto steadyBins = std::min<std::size_t>(spectrum.binOf(steadyCeiling) + 1,
+                                                  static_cast<std::size_t>(outBins));
+    std::vector<float>& segmentPowers = spectrum.segmentPowers_;
+    segmentPowers.assign(steadyBins * static_cast<std::size_t>(plan.count), 0.0f);
     std::vector<float> block(static_cast<std::size_t>(length * channels));
-    const double peakScale = 4.0 / (windowSum * windowSum);
-    for (int64_t s = 0; s < segments; ++s)
+    for (int64_t s = 0; s < plan.count; ++s)
     {
-        reader.seek(s * hop);
+        reader.seek(s * plan.hop);
         const int64_t got = reader.read(block.data(), length);
         for (int c = 0; c < channels; ++c)
         {
-            std::fill(in.get(), in.get() + fftSize, 0.0);
-            for (int64_t n = 0; n < got; ++n)
-                in.get()[n] =
-                    window[static_cast<std::size_t>(n)] *
-                    static_cast<double>(block[static_cast<std::size_t>(n * channels + c)]);
-            fftw_execute(plan.get());
+            segment.transform(block.data(), got, channels, c);
             for (int64_t b = 0; b < outBins; ++b)
             {
-                const double re = out.get()[b][0];
-                const double im = out.get()[b][1];
-                spectrum.power_[static_cast<std::size_t>(b)] += (re * re + im * im) * peakScale;
+                const double power = segment.power(b);
+                spectrum.power_[static_cast<std::size_t>(b)] += power;
+                if (static_cast<std::size_t>(b) < steadyBins)
+                    segmentPowers[static_cast<std::size_t>(b) * plan.count + s] +=
+                        static_cast<float>(power / channels);
             }
         }
         progress.update(s + 1);
     }
-    const double averages = static_cast<double>(segments * channels);
-    spectrum.cumulative_.assign(spectrum.power_.size() + 1, 0.0);
-    for (std::size_t b = 0; b < spectrum.power_.size(); ++b)
+    const double averages = static_cast<double>(plan.count * channels);
+    for (double& power : spectrum.power_)
+        power /= averages;
+    spectrum.finishPowers();
+    // At each bin, the mean of the quarter of the segments that are quietest around it.
+    const auto quietest = static_cast<std::size_t>(std::max<int64_t>(plan.count / 4, 1));
+    const auto segments = static_cast<std::size_t>(plan.count);
+    std::vector<double> around(segments * (steadyBins + 1), 0.0); // cumulative, per segment
+    for (std::size_t seg = 0; seg < segments; ++seg)
+        for (std::size_t b = 0; b < steadyBins; ++b)
+            around[seg * (steadyBins + 1) + b + 1] =
+                around[seg * (steadyBins + 1) + b] + segmentPowers[b * segments + seg];
+    const auto reach = static_cast<std::size_t>(std::lround(quietAround / spectrum.binWidth_));
+    std::vector<std::pair<double, std::size_t>> ranked(segments);
+    spectrum.steadyPower_.resize(steadyBins);
+    for (std::size_t b = 0; b < steadyBins; ++b)
     {
-        spectrum.power_[b] /= averages;
-        spectrum.cumulative_[b + 1] = spectrum.cumulative_[b] + spectrum.power_[b];
+        const std::size_t low = b > reach ? b - reach : 0;
+        const std::size_t high = std::min(b + reach + 1, steadyBins);
+        for (std::size_t seg = 0; seg < segments; ++seg)
+            ranked[seg] = {around[seg * (steadyBins + 1) + high] - around[seg * (steadyBins + 1) + low],
+                           seg};
+        std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(quietest),
+                          ranked.end());
+        double sum = 0.0;
+        for (std::size_t i = 0; i < quietest; ++i)
+            sum += segmentPowers[b * segments + ranked[i].second];
+        spectrum.steadyPower_[b] = sum / static_cast<double>(quietest);
+    }
+
+    // The fine view: the longest stretch from the middle of the file in one transform.
+    const int64_t fineLength = std::min(
+        reader.frames(), powerOfTwoAtLeast(static_cast<int64_t>(fineSeconds * reader.sampleRate())));
+    WindowedTransform fine(std::max<int64_t>(fineLength, 1));
+    spectrum.fineBinWidth_ = fine.binWidth(reader.sampleRate());
+    spectrum.fineLineWidth_ = fine.lineWidth(reader.sampleRate());
+    spectrum.fineResolution_ =
+        static_cast<double>(reader.sampleRate()) / static_cast<double>(std::max<int64_t>(fineLength, 1));
+    spectrum.fineBandScale_ = fine.bandScale();
+    const auto fineBins = std::min<std::size_t>(
+        static_cast<std::size_t>(std::lround(steadyCeiling / spectrum.fineBinWidth_)) + 1,
+        static_cast<std::size_t>(fine.bins()));
+    spectrum.finePower_.assign(fineBins, 0.0);
+    block.resize(static_cast<std::size_t>(fineLength * channels));
+    reader.seek((reader.frames() - fineLength) / 2);
+    const int64_t got = reader.read(block.data(), fineLength);
+    for (int c = 0; c < channels; ++c)
+    {
+        fine.transform(block.data(), got, channels, c);
+        for (std::size_t b = 0; b < fineBins; ++b)
+            spectrum.finePower_[b] += fine.power(static_cast<int64_t>(b)) / channels;
     }
     progress.finish();
     return spectrum;
+}
+
+void PowerSpectrum::finishPowers()
+{
+    cumulative_.assign(power_.size() + 1, 0.0);
+    for (std::size_t b = 0; b < power_.size(); ++b)
+        cumulative_[b + 1] = cumulative_[b] + power_[b];
+}
+
+PowerSpectrum PowerSpectrum::steady() const
+{
+    PowerSpectrum view;
+    view.plan_ = plan_;
+    view.sampleRate_ = sampleRate_;
+    view.binWidth_ = binWidth_;
+    view.resolution_ = resolution_;
+    view.bandScale_ = bandScale_;
+    view.steadyLineWidth_ = steadyLineWidth_;
+    view.power_ = steadyPower_;
+    view.finishPowers();
+    return view;
+}
+
+PowerSpectrum PowerSpectrum::fine() const
+{
+    PowerSpectrum view;
+    view.plan_ = plan_;
+    view.sampleRate_ = sampleRate_;
+    view.binWidth_ = fineBinWidth_;
+    view.resolution_ = fineResolution_;
+    view.bandScale_ = fineBandScale_;
+    view.steadyLineWidth_ = fineLineWidth_;
+    view.power_ = finePower_;
+    view.finishPowers();
+    return view;
+}
+
+double PowerSpectrum::peakWidth(std::size_t bin) const
+{
+    const double threshold = 0.25 * power_[bin];
+    const auto edge = [&](int direction)
+    {
+        std::size_t b = bin;
+        while (true)
+        {
+            const std::size_t next = b + direction;
+            if (next == 0 || next + 1 >= power_.size())
+                return static_cast<double>(next);
+            if (power_[next] <= threshold)
+                return static_cast<double>(b) + direction * (power_[b] - threshold) /
+                                                    std::max(power_[b] - power_[next], 1e-300);
+            b = next;
+        }
+    };
+    return (edge(1) - edge(-1)) * binWidth_;
 }
 
 double PowerSpectrum::mainLobeHalfWidth() const

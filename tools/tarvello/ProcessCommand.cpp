@@ -53,6 +53,7 @@ struct ProcessOptions
 {
     TarvelloSettings settings;
     std::optional<std::string> sensitivity; // as given: DB or auto
+    SearchRange range;
     std::string pluginPath;
     int32_t blockSize;
     Dither dither;
@@ -142,10 +143,10 @@ void processFile(const ProcessJob& job, const ProcessOptions& options, Progress&
     if (settings.needsDetection())
     {
         const HumEstimate estimate =
-            HumDetector::detect(PowerSpectrum::measure(reader, analysisStyle));
+            HumDetector::detect(PowerSpectrum::measure(reader, analysisStyle), options.range);
         if (!estimate.found)
-            throw RunError("no mains hum found in " + reader.path() +
-                           " between 45 and 65 Hz; give --frequency, --harmonics and --gain");
+            throw RunError("no mains hum found in " + reader.path() + " " + options.range.text() +
+                           "; give --frequency, --harmonics and --gain");
         settings.resolveAuto(estimate);
         say(formatted("hum found at %.2f Hz", estimate.fundamental) +
             (several ? " in " + reader.path() : std::string()));
@@ -204,6 +205,8 @@ int runProcess(const Arguments& args)
                        "bits and below, none above)"});
     options.push_back(
         {"no-clip", 0, "", "refuse to write an integer or compressed output that would clip"});
+    options.push_back({"range", 0, "LOW-HIGH",
+                       "with --frequency auto: search the hum there (default 45-65 Hz)"});
     options.push_back({"block", 0, "FRAMES",
                        "frames per block handed to the plug-in (default " +
                            std::to_string(BlockProcessor::defaultBlockSize) + ")"});
@@ -232,8 +235,10 @@ int runProcess(const Arguments& args)
     const auto sensitivity = line.value("sensitivity");
     if (sensitivity && *sensitivity != "auto")
         Sensitivity::parse("sensitivity", *sensitivity); // a wrong value stops the batch here
+    const auto range = line.value("range");
     const ProcessOptions settings{TarvelloSettings::fromCommandLine(line),
                                   sensitivity,
+                                  range ? SearchRange::parse("range", *range) : SearchRange{},
                                   pluginPathFrom(line),
                                   blockSizeFrom(line),
                                   ditherFrom(line),

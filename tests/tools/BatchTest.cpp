@@ -194,6 +194,14 @@ TEST_F(Batch, PipesCarryWavAndFlacAndTheResidualIsWhatWasRemoved)
     ASSERT_EQ(flac.status, 0) << flac.err;
     EXPECT_EQ(flac.out.substr(0, 4), "fLaC");
 
+    // A recorder streaming a WAV cannot fill in its length: the header's guess is no damage.
+    writeAudio(file("stream.wav"), input, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::filesystem::resize_file(folder_ / "stream.wav", 44 + 4 * 1000);
+    ASSERT_EQ(
+        tarvello(withSettings({"process", "-", file("streamed.wav")}), file("stream.wav")).status,
+        0);
+    EXPECT_EQ(readAudio(file("streamed.wav")).frames(), 1000);
+
     const RunResult nothing = tarvello(withSettings({"process", "-", file("x.wav")}));
     EXPECT_EQ(nothing.status, 1);
     EXPECT_NE(nothing.err.find("standard input: not an audio file"), std::string::npos)

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace
 {
@@ -87,7 +88,11 @@ AudioReader::AudioReader(const std::string& path)
     : path_(path == standardInput ? "standard input" : path)
 {
     const int descriptor = openAudio(path, path_);
-    if (const auto data = readDataChunkSize(descriptor); data && data->declared > data->held)
+    // A stream's writer cannot go back to fill in the length, so its header may give any
+    // size; only a file's header is held to what follows it.
+    const bool stream = path == standardInput || !std::filesystem::is_regular_file(path);
+    if (const auto data = readDataChunkSize(descriptor);
+        !stream && data && data->declared > data->held)
     {
         close(descriptor);
         throw RunError(path_ + ": the file is truncated: its data chunk declares " +

@@ -170,8 +170,24 @@ std::vector<std::string> Batch::outputPaths(const std::vector<std::string>& inpu
     return outputs;
 }
 
-std::mutex& Batch::hostLock()
+namespace
 {
-    static std::mutex lock;
+std::mutex hostStepsLock;
+std::atomic<bool> hostStepsInParallel{false};
+} // namespace
+
+std::unique_lock<std::mutex> Batch::hostSteps()
+{
+    std::unique_lock<std::mutex> lock(hostStepsLock, std::defer_lock);
+    if (hostStepsInParallel)
+        return lock;
+    lock.lock();
+    if (hostStepsInParallel) // allowed while this job waited
+        lock.unlock();
     return lock;
+}
+
+void Batch::allowParallelHostSteps()
+{
+    hostStepsInParallel = true;
 }

@@ -51,6 +51,9 @@ std::vector<std::string> outputPaths(const std::vector<std::string>& inputs,
                                      const std::string& folder, const std::string& extension = "");
 
 // A DAW loads, sets up and unloads plug-ins on its main thread, one at a time; jobs hold
-// this lock for those steps and only process in parallel.
-std::mutex& hostLock();
+// this lock for those steps and only process in parallel. Tarvello's instances share
+// nothing, so once a job has seen that Tarvello is what it loaded, the lock is no longer
+// taken: its set-up (some 20 ms each) would otherwise be most of a batch's time.
+std::unique_lock<std::mutex> hostSteps();
+void allowParallelHostSteps();
 } // namespace Batch

@@ -40,8 +40,8 @@ public:
         y2_ = y1_;
         y1_ = allpass;
         const double band = 0.5 * (x - allpass);
-        envelope_ = (1.0 - envelopeDecay) * std::fabs(detectorGain * band) +
-                    envelopeDecay * envelope_;
+        envelope_ =
+            (1.0 - envelopeDecay) * std::fabs(detectorGain * band) + envelopeDecay * envelope_;
         return envelope_;
     }
 
@@ -111,11 +111,12 @@ double NotchBandLevels::envelopeAt(int number, double fraction) const
         const double wanted = fraction * histogram.total;
         double seen = 0.0;
         int slot = 0;
-        while (slot < histogramSize - 1 && seen + histogram.counts[static_cast<std::size_t>(slot)] < wanted)
+        while (slot < histogramSize - 1 &&
+               seen + histogram.counts[static_cast<std::size_t>(slot)] < wanted)
             seen += histogram.counts[static_cast<std::size_t>(slot++)];
         // The upper edge of the slot: the level is not exceeded there.
-        loudest = std::max(loudest,
-                           std::pow(10.0, (histogramFloorDb + (slot + 1) * histogramStepDb) / 20.0));
+        loudest = std::max(
+            loudest, std::pow(10.0, (histogramFloorDb + (slot + 1) * histogramStepDb) / 20.0));
     }
     return loudest;
 }

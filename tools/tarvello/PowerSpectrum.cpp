@@ -28,6 +28,21 @@ int64_t powerOfTwoAtLeast(int64_t n)
     return p;
 }
 
+// The modified Bessel function I0 by its power series. std::cyl_bessel_i calls lgamma,
+// which writes the global signgam: a data race when a batch measures files in parallel.
+double besselI0(double x)
+{
+    const double quarterSquare = x * x / 4.0;
+    double term = 1.0;
+    double sum = 1.0;
+    for (int k = 1; term > sum * 1e-17; ++k)
+    {
+        term *= quarterSquare / (static_cast<double>(k) * k);
+        sum += term;
+    }
+    return sum;
+}
+
 // FFTW's planner is not thread-safe, and a batch measures several files at once.
 std::mutex& fftwPlannerLock()
 {
@@ -90,8 +105,8 @@ public:
             const double x = length > 1 ? 2.0 * static_cast<double>(n) /
                                                   static_cast<double>(length - 1) - 1.0
                                         : 0.0;
-            const double w = std::cyl_bessel_i(0.0, kaiserBeta * std::sqrt(1.0 - x * x)) /
-                             std::cyl_bessel_i(0.0, kaiserBeta);
+            const double w =
+                besselI0(kaiserBeta * std::sqrt(1.0 - x * x)) / besselI0(kaiserBeta);
             window_[static_cast<std::size_t>(n)] = w;
             windowSum_ += w;
             windowSquares_ += w * w;

@@ -69,17 +69,19 @@ struct ProcessJob
     std::string residual; // empty: none
 };
 
-// The effect, loaded and unloaded under the batch's host lock.
+// The effect, loaded and unloaded as the batch's host steps allow.
 struct LockedSession
 {
     explicit LockedSession(const std::string& path)
     {
-        const std::lock_guard<std::mutex> lock(Batch::hostLock());
+        const auto lock = Batch::hostSteps();
         session = std::make_unique<PluginSession>(path);
+        if (session->isTarvello())
+            Batch::allowParallelHostSteps();
     }
     ~LockedSession()
     {
-        const std::lock_guard<std::mutex> lock(Batch::hostLock());
+        const auto lock = Batch::hostSteps();
         session.reset();
     }
     std::unique_ptr<PluginSession> session;
@@ -99,7 +101,7 @@ Sensitivity sensitivityFor(const std::optional<std::string>& text, bool frequenc
                          session.effectName());
     TarvelloTuning tuning;
     {
-        const std::lock_guard<std::mutex> lock(Batch::hostLock());
+        const auto lock = Batch::hostSteps();
         tuning = TarvelloTuning::of(session);
     }
     const Sensitivity chosen = Sensitivity::choose(
@@ -153,7 +155,7 @@ void processFile(const ProcessJob& job, const ProcessOptions& options, Progress&
         reader.seek(0);
     }
     {
-        const std::lock_guard<std::mutex> lock(Batch::hostLock());
+        const auto lock = Batch::hostSteps();
         settings.apply(session);
     }
     const Sensitivity sensitivity =

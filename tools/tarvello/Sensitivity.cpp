@@ -23,8 +23,7 @@ Sensitivity Sensitivity::parse(const std::string& option, const std::string& tex
     const double steps = std::round(db / stepDb);
     if (steps < 0 || steps > maxSteps)
         throw UsageError("--" + option + " " + text + " is outside the range 0 to " +
-                         std::to_string(static_cast<int>(maxSteps * stepDb)) +
-                         " dB (or use auto)");
+                         std::to_string(static_cast<int>(maxSteps * stepDb)) + " dB (or use auto)");
     return Sensitivity{static_cast<int>(steps)};
 }
 

@@ -162,6 +162,12 @@ void EffectBinding::deactivate()
     dispatch(vst2::EffectOpcode::mainsChanged, 0, 0);
 }
 
+void EffectBinding::sendControl(uint32_t parameter, float value)
+{
+    const auto index = static_cast<int32_t>(parameter);
+    effect_->setParameter(effect_, index, mapping_.toNormalised(effect_, index, value));
+}
+
 void EffectBinding::applyControlPorts()
 {
     for (uint32_t i = 0; i < layout_.parameters; ++i)
@@ -172,8 +178,7 @@ void EffectBinding::applyControlPorts()
         if (sameBits(value, lastControl_[i]))
             continue;
         lastControl_[i] = value;
-        const auto index = static_cast<int32_t>(i);
-        effect_->setParameter(effect_, index, mapping_.toNormalised(effect_, index, value));
+        sendControl(i, value);
     }
 }
 
@@ -214,6 +219,11 @@ LV2_State_Status EffectBinding::save(LV2_State_Store_Function store, LV2_State_H
 {
     if (!chunkKey_)
         return LV2_STATE_ERR_NO_FEATURE;
+    // Hosts may save before any run has taken the ports' values (a session saved with the
+    // engine stopped): the saved programs hold what the ports show.
+    for (uint32_t i = 0; i < layout_.parameters; ++i)
+        if (controls_[i])
+            sendControl(i, *controls_[i]);
     void* chunk = nullptr;
     const auto size = dispatch(vst2::EffectOpcode::getChunk, 0, 0, &chunk);
     if (!chunk || size <= 0)

@@ -67,6 +67,7 @@ private:
                   int32_t maxBlock, LV2_URID_Map* map);
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0,
                       void* ptr = nullptr, float opt = 0.0f) const;
+    void sendControl(uint32_t parameter, float value);
     void applyControlPorts();
     static intptr_t hostCallback(vst2::EffectRecord* effect, int32_t opcode, int32_t index,
                                  intptr_t value, void* ptr, float opt);

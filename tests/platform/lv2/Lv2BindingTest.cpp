@@ -152,6 +152,23 @@ TEST_F(Lv2Binding, TheMonoVariantGivesTheStereoLeftChannel)
 
 TEST_F(Lv2Binding, StateCarriesTheChunkAndARefusedOneChangesNothing)
 {
+    // Saved before any run: the programs still hold what the ports show.
+    {
+        Lv2Instance unrun(library.find(kStereo), map, kRate, 512, 2);
+        unrun.setControl(0, 0.0f);
+        StateStore saved;
+        unrun.state()->save(unrun.handle(), &StateStore::store, &saved, 0, nullptr);
+        const LV2_URID chunkType = map.map(LV2_ATOM__Chunk);
+        for (const auto& [key, property] : saved.properties)
+        {
+            if (property.type != chunkType)
+                continue;
+            EXPECT_EQ(std::vector<uint8_t>(property.value.begin(), property.value.begin() + 4),
+                      std::vector<uint8_t>(4, 0))
+                << "the cut is not 0 in the chunk";
+        }
+    }
+
     Lv2Instance first(library.find(kStereo), map, kRate, 512, 2);
     first.setControl(0, 61.5f);
     first.setControl(1, 59.87f);
@@ -171,7 +188,11 @@ TEST_F(Lv2Binding, StateCarriesTheChunkAndARefusedOneChangesNothing)
         }
     EXPECT_TRUE(hasChunk);
 
+    // A host restores the ports' values and the state together.
     Lv2Instance second(library.find(kStereo), map, kRate, 512, 2);
+    second.setControl(0, 61.5f);
+    second.setControl(1, 59.87f);
+    second.setControl(2, 8.0f);
     ASSERT_EQ(second.state()->restore(second.handle(), &StateStore::retrieve, &saved, 0, nullptr),
               LV2_STATE_SUCCESS);
     StateStore again;

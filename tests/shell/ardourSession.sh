@@ -3,8 +3,10 @@
 # session with Tarvello on a track, sets the three parameters and saves; a second process
 # loads the session, must read the same three values, and saves again: both saves must hold
 # the same chunk, whose current program carries the values set.
+# Usage: ardourSession.sh vst Tarvello.so | ardourSession.sh lv2 tarvello.lv2
 set -eu
-plugin=$1
+format=$1
+plugin=$2
 lua=/usr/bin/ardour7-lua
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 for tool in "$lua" "$scanner"; do
@@ -16,39 +18,82 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
-mkdir -p "$HOME" "$work/vst"
-cp "$plugin" "$work/vst/Tarvello.so"
-# The Lua tool does not scan: it takes the scanner's cache, but only when the cache is newer
-# than the library, and the cache's time has whole seconds only.
-touch -d '1 minute ago' "$work/vst/Tarvello.so"
-LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$work/vst/Tarvello.so" >/dev/null
-export LXVST_PATH="$work/vst"
+mkdir -p "$HOME"
 session="$work/session"
 
+case $format in
+vst)
+  mkdir "$work/vst"
+  cp "$plugin" "$work/vst/Tarvello.so"
+  # The Lua tool does not scan: it takes the scanner's cache, but only when the cache is
+  # newer than the library, and the cache's time has whole seconds only.
+  touch -d '1 minute ago' "$work/vst/Tarvello.so"
+  LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$work/vst/Tarvello.so" >/dev/null
+  export LXVST_PATH="$work/vst"
+  name=Tarvello
+  type=LXVST
+  # VST 2 parameters are normalised.
+  values="0.25, 0.6, 1.0"
+  expected=3e8000003f19999a3f800000
+  # The session file holds the chunk.
+  chunk() { grep -o '<chunk[^>]*>[^<]*</chunk>' "$session/hum.ardour" | sed 's/<[^>]*>//g' || true; }
+  ;;
+lv2)
+  mkdir "$work/lv2"
+  ln -s "$plugin" "$work/lv2/tarvello.lv2"
+  export LV2_PATH="$work/lv2"
+  name=urn:norvane:tarvello
+  type=LV2
+  # LV2 controls are in the parameters' units: 61.5 dB, 59.87 Hz and 8 harmonics are
+  # 61.5 / 74, (59.87 - 40) / 30 and the middle selector position once normalised.
+  values="61.5, 59.87, 8"
+  expected=3f54c1bb3f298ead3f000000
+  # Each save writes a new state folder of the plug-in; the chunk is in its state.ttl.
+  chunk() {
+    state=$(ls -td "$session"/plugins/*/state* 2>/dev/null | head -n 1)
+    [ -n "$state" ] || return 0
+    sed -n '/bankChunk/,/"""/p' "$state/state.ttl" | tr -d ' \t\n' |
+      sed 's/.*"""\(.*\)""".*/\1/'
+    echo
+  }
+  ;;
+*)
+  echo "usage: ardourSession.sh vst|lv2 PLUGIN" >&2
+  exit 2
+  ;;
+esac
+
+# The engine runs, so that the plug-in processes (LV2 instances take their controls' values
+# when they run).
+start_engine='AudioEngine:set_backend("None (Dummy)", "", "")
+AudioEngine:set_sample_rate(48000)
+AudioEngine:start(false)'
+
 cat >"$work/create.lua" <<EOF
-AudioEngine:set_backend("None (Dummy)", "", "")
+$start_engine
 local s = create_session("$session", "hum", 48000)
 assert(s, "cannot create the session")
 local track = s:new_audio_track(2, 2, nil, 1, "Hum", ARDOUR.PresentationInfo.max_order,
                                 ARDOUR.TrackMode.Normal, true):front()
-local p = ARDOUR.LuaAPI.new_plugin(s, "Tarvello", ARDOUR.PluginType.LXVST, "")
+local p = ARDOUR.LuaAPI.new_plugin(s, "$name", ARDOUR.PluginType.$type, "")
 assert(not p:isnil(), "the host does not know Tarvello")
 assert(track:add_processor_by_index(p, 0, nil, true), "cannot put Tarvello on the track")
-local values = {0.25, 0.6, 1.0}
+local values = {$values}
 for i, v in ipairs(values) do
   assert(ARDOUR.LuaAPI.set_processor_param(p, i - 1, v), "cannot set parameter " .. (i - 1))
 end
 for i, v in ipairs(values) do
   local read = ARDOUR.LuaAPI.get_processor_param(p, i - 1, true)
-  assert(math.abs(read - v) < 1e-6, "parameter " .. (i - 1) .. " reads " .. read)
+  assert(math.abs(read - v) < 1e-5, "parameter " .. (i - 1) .. " reads " .. read)
   print(string.format("value %d %.9g", i - 1, read))
 end
+ARDOUR.LuaAPI.usleep(300000)
 s:save_state("", false, false, false, false, false)
 close_session()
 EOF
 
 cat >"$work/reload.lua" <<EOF
-AudioEngine:set_backend("None (Dummy)", "", "")
+$start_engine
 local s = load_session("$session", "hum")
 assert(s, "cannot load the session")
 local track = s:route_by_name("Hum")
@@ -58,11 +103,10 @@ assert(not p:isnil() and p:display_name() == "Tarvello", "Tarvello is missing fr
 for i = 0, 2 do
   print(string.format("value %d %.9g", i, ARDOUR.LuaAPI.get_processor_param(p, i, true)))
 end
+ARDOUR.LuaAPI.usleep(300000)
 s:save_state("", false, false, false, false, false)
 close_session()
 EOF
-
-chunk() { grep -o '<chunk[^>]*>[^<]*</chunk>' "$session/hum.ardour" || true; }
 
 "$lua" "$work/create.lua" >"$work/create.out" 2>&1 || { cat "$work/create.out" >&2; exit 1; }
 grep '^value ' "$work/create.out" >"$work/created"
@@ -77,7 +121,7 @@ if [ "$(wc -l <"$work/created")" -ne 3 ] || ! cmp -s "$work/created" "$work/relo
   diff "$work/created" "$work/reloaded" >&2 || true
   status=1
 fi
-if [ "$(wc -l <"$work/created.chunk")" -ne 1 ]; then
+if [ "$(grep -c . "$work/created.chunk")" -ne 1 ]; then
   echo "the saved session holds no single chunk of Tarvello" >&2
   status=1
 elif ! cmp -s "$work/created.chunk" "$work/reloaded.chunk"; then
@@ -85,9 +129,9 @@ elif ! cmp -s "$work/created.chunk" "$work/reloaded.chunk"; then
   status=1
 fi
 # The bank's current program (0) starts with the three values as big-endian floats.
-values=$(sed 's/<[^>]*>//g' "$work/created.chunk" | base64 -d | od -An -tx1 -N12 | tr -d ' \n')
-if [ "$values" != 3e8000003f19999a3f800000 ]; then
-  echo "the chunk's current program holds $values, not 0.25, 0.6 and 1.0" >&2
+held=$(base64 -d <"$work/created.chunk" | od -An -tx1 -N12 | tr -d ' \n')
+if [ "$held" != "$expected" ]; then
+  echo "the chunk's current program holds $held, not $expected ($values)" >&2
   status=1
 fi
 exit $status

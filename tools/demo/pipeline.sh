@@ -46,7 +46,7 @@ echo "== tarvello report"
 report=$("$build/tarvello" report "$input" "$cleaned" -o "$picture" --quiet)
 echo "$report"
 
-removed=$(sed -n 's/^Hum, all harmonics: .*: \(-\{0,1\}[0-9.]*\) dB removed$/\1/p' <<<"$report")
+removed=$(sed -n 's/^Hum, all harmonics: .*: \(at least \)\{0,1\}\(-\{0,1\}[0-9.]*\) dB removed$/\2/p' <<<"$report")
 echo
 echo "cleaned file: $cleaned"
 echo "report picture: $picture"

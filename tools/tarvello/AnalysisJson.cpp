@@ -40,16 +40,25 @@ void writeJsonMembers(JsonWriter& json, const ReportNumbers& numbers)
         json.beginObject();
         json.key("number").value(row.number);
         json.key("frequencyHz").value(row.frequency);
-        json.key("beforeDbfs").value(row.beforeDb);
-        json.key("afterDbfs").value(row.afterDb);
-        json.key("afterAtNoiseFloor").value(row.afterAtFloor);
+        json.key("hum").value(row.hum);
+        if (row.hum)
+        {
+            json.key("beforeDbfs").value(row.beforeDb);
+            json.key("afterDbfs").value(row.afterDb);
+            json.key("afterAtNoiseFloor").value(row.afterAtFloor);
+        }
         json.endObject();
     }
     json.endArray();
+    json.key("humHarmonics").value(numbers.humHarmonics);
     json.key("humBeforeDbfs").value(numbers.humBeforeDb);
     json.key("humAfterDbfs").value(numbers.humAfterDb);
+    json.key("humAfterAtMost").value(numbers.humAfterAtMost);
     json.key("humRemovedDb").value(numbers.humRemovedDb());
+    json.key("otherInNotchBandsBeforeDbfs").value(numbers.otherBeforeDb);
+    json.key("otherInNotchBandsAfterDbfs").value(numbers.otherAfterDb);
     json.key("broadbandBeforeDbfs").value(numbers.broadbandBeforeDb);
     json.key("broadbandAfterDbfs").value(numbers.broadbandAfterDb);
     json.key("broadbandChangeDb").value(numbers.broadbandChangeDb());
+    json.key("autoSensitivityDb").value(numbers.autoSensitivityDb);
 }

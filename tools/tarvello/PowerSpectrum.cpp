@@ -81,6 +81,12 @@ SegmentPlan SegmentPlan::forFile(int sampleRate, int64_t frames)
         plan.count = PowerSpectrum::maxSegments;
         plan.hop = (frames - plan.length) / (PowerSpectrum::maxSegments - 1);
     }
+    const int64_t fineWanted = powerOfTwoAtLeast(static_cast<int64_t>(fineSeconds * sampleRate));
+    plan.fineLength = std::max<int64_t>(std::min(frames, fineWanted), 1);
+    plan.fineCount = std::min<int64_t>((frames + plan.fineLength - 1) / plan.fineLength,
+                                       PowerSpectrum::maxStretches);
+    plan.fineCount = std::max<int64_t>(plan.fineCount, 1);
+    plan.fineHop = plan.fineCount > 1 ? (frames - plan.fineLength) / (plan.fineCount - 1) : 0;
     return plan;
 }
 
@@ -180,7 +186,8 @@ PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progre
 {
     const int channels = reader.channels();
     const int64_t length = plan.length;
-    if (reader.frames() < length + (plan.count - 1) * plan.hop)
+    if (reader.frames() < length + (plan.count - 1) * plan.hop ||
+        reader.frames() < plan.fineLength + (plan.fineCount - 1) * plan.fineHop)
         throw RunError(reader.path() + " is shorter than the file it is compared with; compare "
                                        "a file with its own processed version");
     WindowedTransform segment(length);
@@ -249,27 +256,30 @@ PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progre
         spectrum.steadyPower_[b] = sum / static_cast<double>(quietest);
     }
 
-    // The fine view: the longest stretch from the middle of the file in one transform.
-    const int64_t fineLength = std::min(
-        reader.frames(), powerOfTwoAtLeast(static_cast<int64_t>(fineSeconds * reader.sampleRate())));
-    WindowedTransform fine(std::max<int64_t>(fineLength, 1));
+    // The fine view: long stretches, each in one transform, their powers averaged.
+    const int64_t fineLength = plan.fineLength;
+    WindowedTransform fine(fineLength);
     spectrum.fineBinWidth_ = fine.binWidth(reader.sampleRate());
     spectrum.fineLineWidth_ = fine.lineWidth(reader.sampleRate());
     spectrum.fineResolution_ =
-        static_cast<double>(reader.sampleRate()) / static_cast<double>(std::max<int64_t>(fineLength, 1));
+        static_cast<double>(reader.sampleRate()) / static_cast<double>(fineLength);
     spectrum.fineBandScale_ = fine.bandScale();
     const auto fineBins = std::min<std::size_t>(
         static_cast<std::size_t>(std::lround(steadyCeiling / spectrum.fineBinWidth_)) + 1,
         static_cast<std::size_t>(fine.bins()));
     spectrum.finePower_.assign(fineBins, 0.0);
     block.resize(static_cast<std::size_t>(fineLength * channels));
-    reader.seek((reader.frames() - fineLength) / 2);
-    const int64_t got = reader.read(block.data(), fineLength);
-    for (int c = 0; c < channels; ++c)
+    for (int64_t stretch = 0; stretch < plan.fineCount; ++stretch)
     {
-        fine.transform(block.data(), got, channels, c);
-        for (std::size_t b = 0; b < fineBins; ++b)
-            spectrum.finePower_[b] += fine.power(static_cast<int64_t>(b)) / channels;
+        reader.seek(stretch * plan.fineHop);
+        const int64_t got = reader.read(block.data(), fineLength);
+        for (int c = 0; c < channels; ++c)
+        {
+            fine.transform(block.data(), got, channels, c);
+            for (std::size_t b = 0; b < fineBins; ++b)
+                spectrum.finePower_[b] += fine.power(static_cast<int64_t>(b)) /
+                                          static_cast<double>(channels * plan.fineCount);
+        }
     }
     progress.finish();
     return spectrum;

@@ -24,6 +24,10 @@ struct SegmentPlan
     int64_t length = 0; // frames per segment
     int64_t hop = 0;    // frames from one segment's start to the next
     int64_t count = 0;
+    // The long stretches of the fine view, laid out the same way.
+    int64_t fineLength = 0;
+    int64_t fineHop = 0;
+    int64_t fineCount = 0;
 
     static SegmentPlan forFile(int sampleRate, int64_t frames);
 };
@@ -32,6 +36,7 @@ class PowerSpectrum
 {
 public:
     static constexpr int maxSegments = 96;
+    static constexpr int maxStretches = 8;
     static constexpr double steadyCeiling = 1250.0; // Hz: 16 harmonics of 70 Hz and a margin
 
     static PowerSpectrum measure(AudioReader& reader, Progress::Style progressStyle);
@@ -54,8 +59,9 @@ public:
 
     // The steady view (see above): the same queries, over the bins below `steadyCeiling`.
     PowerSpectrum steady() const;
-    // The fine view: one stretch of up to about 20 s from the middle of the file in one
-    // transform, below `steadyCeiling`, where a steady line is at its narrowest.
+    // The fine view: stretches of up to about 20 s, each in one transform, averaged (at most
+    // `maxStretches`, spread over the file), below `steadyCeiling`: where a steady line is at
+    // its narrowest and stands highest above programme that moves.
     PowerSpectrum fine() const;
     // One segment's peakPower at `bin` (below `steadyCeiling`; not in the steady view).
     double segmentPower(std::size_t segment, std::size_t bin) const

@@ -6,9 +6,11 @@
 #include "tools/tarvello/Commands.h"
 #include "tools/tarvello/HumDetector.h"
 #include "tools/tarvello/JsonWriter.h"
+#include "tools/tarvello/NotchBandLevels.h"
 #include "tools/tarvello/PowerSpectrum.h"
 #include "tools/tarvello/ReportNumbers.h"
 #include "tools/tarvello/ReportPicture.h"
+#include "tools/tarvello/Sensitivity.h"
 #include "tools/tarvello/TarvelloSettings.h"
 
 #include <iostream>
@@ -33,19 +35,25 @@ std::string reportOn(const ReportJob& job, TarvelloSettings settings, Progress::
                        std::to_string(beforeFile.sampleRate()) + " and " +
                        std::to_string(afterFile.sampleRate()) + " Hz); compare files of one rate");
     const PowerSpectrum before = PowerSpectrum::measure(beforeFile, style);
-    const PowerSpectrum after = PowerSpectrum::measure(afterFile, style);
-    if (!settings.frequency || !settings.harmonics)
+    const PowerSpectrum after = PowerSpectrum::measure(afterFile, style, before.plan());
+    // Every harmonic the plug-in can process, unless told otherwise.
+    if (!settings.harmonics && !settings.autoHarmonics)
+        settings.harmonics = HumDetector::harmonicsExamined;
+    if (!settings.frequency || settings.autoHarmonics)
     {
         const HumEstimate estimate = HumDetector::detect(before);
-        if (!estimate.found && !settings.frequency)
-            throw RunError("no mains hum found in " + job.beforePath +
-                           " between 45 and 65 Hz; give --frequency");
+        if (!estimate.found)
+            throw RunError("no mains hum found in " + job.beforePath + " " +
+                           SearchRange{}.text() + "; give --frequency and --harmonics");
         settings.autoFrequency = !settings.frequency;
-        settings.autoHarmonics = !settings.harmonics;
         settings.resolveAuto(estimate);
     }
-    const ReportNumbers numbers =
+    ReportNumbers numbers =
         ReportNumbers::compare(before, after, *settings.frequency, *settings.harmonics);
+    numbers.autoSensitivityDb =
+        Sensitivity::choose(NotchBandLevels::measure(beforeFile, *settings.frequency,
+                                                     *settings.harmonics, style))
+            .db();
     ReportPicture::write(job.picture, before, after, numbers,
                          {beforeFile.path(), afterFile.path()});
     if (!json)
@@ -65,13 +73,16 @@ int runReport(const Arguments& args)
 {
     CommandLine line(
         "report IN OUT [IN OUT]... -o PICTURE.png|FOLDER [options]",
-        "Compares IN (before) with OUT (after processing): writes a picture of both spectra\n"
-        "with the notch positions, and prints the level at every hum harmonic before and\n"
-        "after and the broadband level change outside the notches. With several pairs, -o\n"
-        "names a folder and each picture is named after its OUT.",
+        "Compares IN (before) with OUT (after processing) over the same stretches of both:\n"
+        "writes a picture of both spectra with the notch positions, and prints the hum line\n"
+        "at every harmonic before and after (the noise floor taken off), what else lies in\n"
+        "the notch bands, the broadband level change outside them, and the sensitivity that\n"
+        "--sensitivity auto takes for IN. With several pairs, -o names a folder and each\n"
+        "picture is named after its OUT.",
         {{"output", 'o', "PICTURE.png", "where to write the picture (required)"},
          {"frequency", 0, "HZ|auto", "hum fundamental (default: found in IN)"},
-         {"harmonics", 0, "4|8|16|auto", "harmonics compared (default: as found in IN)"},
+         {"harmonics", 0, "4|8|16|auto",
+          "harmonics compared (default 16, all the plug-in processes; auto: as found in IN)"},
          {"json", 0, "", "machine-readable results (an array for several pairs)"},
          Batch::jobsOption(),
          {"quiet", 'q', "", "no progress display"}},

@@ -1,7 +1,9 @@
 #pragma once
-// The before/after comparison of a report: the level at each hum harmonic in both files,
-// the total hum, and the broadband level outside the notch bands (what the effect should
-// leave alone).
+// The before/after comparison of a report, like with like: the same segments of both files
+// and the same bins. At each harmonic only the line that stands above the local noise floor
+// counts as hum (the floor is taken off); the total covers the harmonics that had a line in
+// the file before. Beside it: what else lies inside the notch bands (programme the notches
+// also touch), and the broadband level outside them (what the effect should leave alone).
 
 #include <string>
 #include <vector>
@@ -12,9 +14,10 @@ struct HarmonicComparison
 {
     int number;
     double frequency;
-    double beforeDb;
-    double afterDb;
-    bool afterAtFloor; // the after level is the noise floor: the hum left is at most this
+    bool hum;          // a line stood above the floor here before
+    double beforeDb;   // the line's level before, dBFS (a full-scale sine is 0)
+    double afterDb;    // and after; where afterAtFloor, the most that can be left
+    bool afterAtFloor; // no line left above the floor after
 };
 
 struct ReportNumbers
@@ -22,19 +25,26 @@ struct ReportNumbers
     double fundamental = 0.0;
     int harmonics = 0;
     std::vector<HarmonicComparison> rows;
-    double humBeforeDb = 0.0; // all harmonic bands together, dBFS
+    int humHarmonics = 0;     // rows with hum
+    double humBeforeDb = 0.0; // the hum lines together, dBFS
     double humAfterDb = 0.0;
+    bool humAfterAtMost = false;   // some harmonic is at the floor: the hum left is at most this
+    double otherBeforeDb = 0.0;    // everything else inside the notch bands
+    double otherAfterDb = 0.0;
     double broadbandBeforeDb = 0.0; // 20 Hz to 20 kHz (or Nyquist) outside the notch bands
     double broadbandAfterDb = 0.0;
+    double autoSensitivityDb = 0.0; // what --sensitivity auto takes for the file before
 
     double humRemovedDb() const { return humBeforeDb - humAfterDb; }
+    double otherChangeDb() const { return otherAfterDb - otherBeforeDb; }
     double broadbandChangeDb() const { return broadbandAfterDb - broadbandBeforeDb; }
 
+    // `after` must be measured on `before`'s segments.
     static ReportNumbers compare(const PowerSpectrum& before, const PowerSpectrum& after,
                                  double fundamental, int harmonics);
 
-    // Half the band kept out of the broadband figure around harmonic k: one notch bandwidth
-    // (7 Hz growing by 1.1 per harmonic) either side, so the notch skirts stay out too.
+    // Half the band around harmonic k that counts as inside the notches: two notch bandwidths
+    // (7 Hz growing by 1.1 per harmonic), as far as a notch at full depth takes a quarter dB.
     static double notchHalfWidth(int number);
 
     std::string table() const;

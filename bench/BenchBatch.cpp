@@ -63,8 +63,9 @@ void processBatch(benchmark::State& state)
         (std::filesystem::temp_directory_path() / "tarvello-bench-batch-out").string();
     std::vector<std::string> args = {TARVELLO_EXE, "process"};
     args.insert(args.end(), takes().begin(), takes().end());
-    for (const char* option : {"-o", out.c_str(), "--plugin", TARVELLO_PLUGIN, "--frequency", "50",
-                               "--harmonics", "16", "--gain", "74", "-q", "--jobs"})
+    // Tarvello.so is found next to the executable, as a user's command finds it.
+    for (const char* option : {"-o", out.c_str(), "--frequency", "50", "--harmonics", "16",
+                               "--gain", "74", "-q", "--jobs"})
         args.emplace_back(option);
     args.push_back(std::to_string(state.range(0)));
     std::vector<char*> argv;

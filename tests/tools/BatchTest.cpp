@@ -109,6 +109,10 @@ TEST_F(Batch, RefusesOutputsThatWouldCollideOrReplaceTheirInput)
         {{"process", file("a.wav"), file("b.wav"), file("c.wav")}, "give -o FOLDER"},
         {{"process", file("a.wav"), "-", "-o", file("out")}, "standard input ('-') cannot be"},
         {{"process", file("a.wav"), "-o", file("out"), "--jobs", "0"}, "--jobs 0 must be"},
+        {{"process", file("a.wav"), "-o", file("out"), "--residual", file("out/")},
+         "--residual " + file("out/") + " names the output itself"},
+        {{"process", file("a.wav"), file("b.wav"), "--residual", file("./b.wav")},
+         "names the output itself"},
         {{"report", file("a.wav"), file("a.wav"), file("a.wav"), "-o", file("out")},
          "report compares pairs of files"},
     };
@@ -142,6 +146,9 @@ TEST_F(Batch, DetectAndReportTakeSeveralFilesAndSpeakJson)
     EXPECT_NE(jq(".[1].error", json.out).find("not an audio file"), std::string::npos);
     EXPECT_EQ(jq(".[0].harmonics | length", json.out), "16");
     EXPECT_EQ(jq("type", tarvello({"detect", file("low.wav"), "--json", "-q"}).out), "object");
+    const std::string info = runTarvello({"info", "--plugin", TARVELLO_PLUGIN, "--json"}).out;
+    EXPECT_EQ(jq(".name, .uniqueId, .flags, (.parameters | length), .programs[9]", info),
+              "Tarvello\nKVX2\n49\n3\nInit 10");
 
     for (const char* name : {"low.wav", "high.wav"})
         ASSERT_EQ(tarvello({"process", file(name), file(std::string("clean-") + name), "-q",

@@ -53,7 +53,8 @@ std::vector<std::string> outputPaths(const std::vector<std::string>& inputs,
 // A DAW loads, sets up and unloads plug-ins on its main thread, one at a time; jobs hold
 // this lock for those steps and only process in parallel. Tarvello's instances share
 // nothing, so once a job has seen that Tarvello is what it loaded, the lock is no longer
-// taken: its set-up (some 20 ms each) would otherwise be most of a batch's time.
+// taken: its set-up (some 20 ms each) would otherwise be most of a batch's time. The same
+// holds from the start when the command loads Tarvello.so without --plugin.
 std::unique_lock<std::mutex> hostSteps();
 void allowParallelHostSteps();
 } // namespace Batch

@@ -17,6 +17,7 @@
 #include "tools/tarvello/TextFormat.h"
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,13 @@ int32_t blockSizeFrom(const CommandLine& line)
         throw UsageError("--block " + *text + " must be a whole number of frames from 1 to " +
                          std::to_string(BlockProcessor::maxBlockSize));
     return static_cast<int32_t>(frames);
+}
+
+// Whether two paths (files or folders, existing or not) name the same place.
+bool sameFile(const std::string& a, const std::string& b)
+{
+    namespace fs = std::filesystem;
+    return fs::weakly_canonical(a) == fs::weakly_canonical(b);
 }
 
 Dither ditherFrom(const CommandLine& line)
@@ -207,8 +215,8 @@ int runProcess(const Arguments& args)
                        "bits and below, none above)"});
     options.push_back(
         {"no-clip", 0, "", "refuse to write an integer or compressed output that would clip"});
-    options.push_back({"range", 0, "LOW-HIGH",
-                       "with --frequency auto: search the hum there (default 45-65 Hz)"});
+    options.push_back(
+        {"range", 0, "LOW-HIGH", "with --frequency auto: search the hum there (default 45-65 Hz)"});
     options.push_back({"block", 0, "FRAMES",
                        "frames per block handed to the plug-in (default " +
                            std::to_string(BlockProcessor::defaultBlockSize) + ")"});
@@ -248,6 +256,8 @@ int runProcess(const Arguments& args)
                                   quiet,
                                   Progress::styleFor(quiet)};
     const unsigned jobs = Batch::jobsFrom(line);
+    if (!line.has("plugin")) // Tarvello.so itself, found where it is kept
+        Batch::allowParallelHostSteps();
     const auto residual = line.value("residual");
     std::vector<std::string> inputs = files;
     std::vector<std::string> outputs;
@@ -265,6 +275,10 @@ int runProcess(const Arguments& args)
         if (residual)
             residuals = {*residual};
     }
+    const std::string& output = folder ? *folder : outputs[0];
+    if (residual && (*residual == "-" ? output == "-" : sameFile(*residual, output)))
+        throw UsageError("--residual " + *residual + " names the output itself; give another " +
+                         (folder ? "folder" : "file"));
     std::vector<ProcessJob> work;
     for (std::size_t i = 0; i < inputs.size(); ++i)
         work.push_back({inputs[i], outputs[i], residual ? residuals[i] : std::string()});

@@ -12,7 +12,8 @@
 namespace
 {
 
-const lv2::PortMapping kMapping = {&createTarvelloEffect, &tarvello_lv2::toNormalised};
+const lv2::PortMapping kMapping = {&createTarvelloEffect, &tarvello_lv2::toNormalised,
+                                   &tarvello_lv2::sampleRate};
 
 lv2::EffectBinding* bindingOf(LV2_Handle handle)
 {
@@ -76,8 +77,8 @@ const void* extensionData(const char* uri)
 const LV2_Descriptor kDescriptors[] = {
     {tarvello_lv2::kStereoUri, &instantiate<2>, &connectPort, &activate, &run, &deactivate,
      &cleanup, &extensionData},
-    {tarvello_lv2::kMonoUri, &instantiate<1>, &connectPort, &activate, &run, &deactivate,
-     &cleanup, &extensionData},
+    {tarvello_lv2::kMonoUri, &instantiate<1>, &connectPort, &activate, &run, &deactivate, &cleanup,
+     &extensionData},
 };
 
 } // namespace

@@ -26,6 +26,11 @@ float toNormalised(vst2::EffectRecord* effect, int32_t index, float portValue)
     return store->normalise(index, value);
 }
 
+float sampleRate(vst2::EffectRecord* effect)
+{
+    return static_cast<APTarvelloPlugIn*>(effect->object)->getSampleRate();
+}
+
 float toPortValue(vst2::EffectRecord* effect, int32_t index, float normalised)
 {
     auto* instance = static_cast<APTarvelloPlugIn*>(effect->object);

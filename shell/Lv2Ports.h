@@ -20,6 +20,9 @@ inline constexpr int32_t kHarmonicsParameter = 2;
 // parameter store's mapping.
 float toNormalised(vst2::EffectRecord* effect, int32_t index, float portValue);
 
+// The sample rate the instance took.
+float sampleRate(vst2::EffectRecord* effect);
+
 // The port value for a normalised value, the other way round.
 float toPortValue(vst2::EffectRecord* effect, int32_t index, float normalised);
 

@@ -23,7 +23,8 @@ uintptr_t editorWindow(vst2::EffectRecord* effect)
 }
 
 const lv2::EditorMapping kMapping = {
-    {&createTarvelloEffect, &tarvello_lv2::toNormalised}, &tarvello_lv2::toPortValue,
+    {&createTarvelloEffect, &tarvello_lv2::toNormalised, &tarvello_lv2::sampleRate},
+    &tarvello_lv2::toPortValue,
     &editorWindow};
 
 lv2::EditorBinding* bindingOf(LV2UI_Handle handle)
@@ -45,8 +46,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     else
         return nullptr;
     return lv2::EditorBinding::create(kMapping, firstControl,
-                                      static_cast<uint32_t>(APTarvelloPlugIn::kParameters),
-                                      write, controller, widget, features);
+                                      static_cast<uint32_t>(APTarvelloPlugIn::kParameters), write,
+                                      controller, widget, features);
 }
 
 void cleanup(LV2UI_Handle handle)

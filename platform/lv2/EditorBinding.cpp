@@ -89,13 +89,11 @@ intptr_t EditorBinding::dispatch(int32_t opcode, int32_t index, intptr_t value, 
     return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
-intptr_t EditorBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode,
-                                     int32_t index, intptr_t /*value*/, void* /*ptr*/,
-                                     float opt)
+intptr_t EditorBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode, int32_t index,
+                                     intptr_t /*value*/, void* /*ptr*/, float opt)
 {
-    EditorBinding* binding = effect && effect->user
-                                 ? static_cast<EditorBinding*>(effect->user)
-                                 : bindingUnderConstruction;
+    EditorBinding* binding = effect && effect->user ? static_cast<EditorBinding*>(effect->user)
+                                                    : bindingUnderConstruction;
     if (opcode == vst2::HostOpcode::version)
         return kHostVersion;
     if (!binding || !effect || index < 0 || static_cast<uint32_t>(index) >= binding->parameters_)
@@ -106,8 +104,8 @@ intptr_t EditorBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode,
     {
         const float value = binding->mapping_.toPortValue(effect, index, opt);
         binding->write_(binding->controller_,
-                        binding->firstControlPort_ + static_cast<uint32_t>(index), sizeof value,
-                        0, &value);
+                        binding->firstControlPort_ + static_cast<uint32_t>(index), sizeof value, 0,
+                        &value);
         return 0;
     }
     case vst2::HostOpcode::beginEdit:

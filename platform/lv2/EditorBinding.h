@@ -47,8 +47,8 @@ private:
     EditorBinding(const EditorMapping& mapping, uint32_t firstControlPort, uint32_t parameters,
                   LV2UI_Write_Function write, LV2UI_Controller controller,
                   const LV2UI_Touch* touch);
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0,
-                      void* ptr = nullptr, float opt = 0.0f) const;
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f) const;
     static intptr_t hostCallback(vst2::EffectRecord* effect, int32_t opcode, int32_t index,
                                  intptr_t value, void* ptr, float opt);
     void touch(int32_t index, bool grabbed) const;

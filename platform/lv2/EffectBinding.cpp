@@ -58,9 +58,10 @@ bool sameBits(float a, float b)
 EffectBinding* EffectBinding::create(const PortMapping& mapping, PortLayout layout,
                                      double sampleRate, const LV2_Feature* const* features)
 {
-    if (!mapping.createEffect || !mapping.toNormalised || layout.audioInputs < 1 ||
-        layout.audioInputs > 2 || layout.audioOutputs != layout.audioInputs ||
-        !(sampleRate > 0.0) || sampleRate > std::numeric_limits<float>::max())
+    if (!mapping.createEffect || !mapping.toNormalised || !mapping.sampleRate ||
+        layout.audioInputs < 1 || layout.audioInputs > 2 ||
+        layout.audioOutputs != layout.audioInputs || !(sampleRate > 0.0) ||
+        sampleRate > std::numeric_limits<float>::max())
         return nullptr;
     vst2::EffectRecord* effect = mapping.createEffect(&EffectBinding::hostCallback);
     if (!effect)
@@ -72,8 +73,7 @@ EffectBinding* EffectBinding::create(const PortMapping& mapping, PortLayout layo
         effect->dispatcher(effect, vst2::EffectOpcode::close, 0, 0, nullptr, 0.0f);
         return nullptr;
     }
-    auto* map = static_cast<LV2_URID_Map*>(
-        const_cast<void*>(findFeature(features, LV2_URID__map)));
+    auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(findFeature(features, LV2_URID__map)));
     const auto* options =
         static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
     int32_t maxBlock = maxBlockFromOptions(options, map);
@@ -81,8 +81,13 @@ EffectBinding* EffectBinding::create(const PortMapping& mapping, PortLayout layo
         maxBlock = kDefaultBlock;
     auto* binding = new EffectBinding(mapping, layout, effect, maxBlock, map);
     binding->dispatch(vst2::EffectOpcode::open);
-    binding->dispatch(vst2::EffectOpcode::setSampleRate, 0, 0, nullptr,
-                      static_cast<float>(sampleRate));
+    const auto rate = static_cast<float>(sampleRate);
+    binding->dispatch(vst2::EffectOpcode::setSampleRate, 0, 0, nullptr, rate);
+    if (!(mapping.sampleRate(effect) == rate))
+    {
+        delete binding; // a rate the filters cannot work at
+        return nullptr;
+    }
     binding->dispatch(vst2::EffectOpcode::setBlockSize, 0, maxBlock);
     if (layout.audioInputs == 1)
     {
@@ -122,9 +127,8 @@ intptr_t EffectBinding::dispatch(int32_t opcode, int32_t index, intptr_t value, 
     return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
-intptr_t EffectBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode,
-                                     int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,
-                                     float /*opt*/)
+intptr_t EffectBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode, int32_t /*index*/,
+                                     intptr_t /*value*/, void* /*ptr*/, float /*opt*/)
 {
     // The control ports are the host's record of every value, so automation reports from
     // the instance need no answer here; the editor's automation reaches the host through

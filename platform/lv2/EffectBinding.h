@@ -30,6 +30,8 @@ struct PortMapping
     vst2::EffectRecord* (*createEffect)(vst2::HostCallback host);
     // The normalised value (0..1) of parameter `index` for a port value in its units.
     float (*toNormalised)(vst2::EffectRecord* effect, int32_t index, float portValue);
+    // The sample rate the effect works at: the one it was last given, unless it refused it.
+    float (*sampleRate)(vst2::EffectRecord* effect);
 };
 
 struct PortLayout
@@ -42,9 +44,9 @@ struct PortLayout
 class EffectBinding
 {
 public:
-    // Null when the effect cannot be built or the host lacks a required feature.
-    static EffectBinding* create(const PortMapping& mapping, PortLayout layout,
-                                 double sampleRate, const LV2_Feature* const* features);
+    // Null when the effect cannot be built or refuses the sample rate.
+    static EffectBinding* create(const PortMapping& mapping, PortLayout layout, double sampleRate,
+                                 const LV2_Feature* const* features);
     ~EffectBinding();
     EffectBinding(const EffectBinding&) = delete;
     EffectBinding& operator=(const EffectBinding&) = delete;
@@ -65,8 +67,8 @@ public:
 private:
     EffectBinding(const PortMapping& mapping, PortLayout layout, vst2::EffectRecord* effect,
                   int32_t maxBlock, LV2_URID_Map* map);
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0,
-                      void* ptr = nullptr, float opt = 0.0f) const;
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f) const;
     void sendControl(uint32_t parameter, float value);
     void applyControlPorts();
     static intptr_t hostCallback(vst2::EffectRecord* effect, int32_t opcode, int32_t index,
@@ -76,7 +78,7 @@ private:
     PortLayout layout_;
     vst2::EffectRecord* effect_;
     int32_t maxBlock_;
-    std::vector<float*> audio_;      // inputs then outputs, as connected
+    std::vector<float*> audio_; // inputs then outputs, as connected
     std::vector<const float*> controls_;
     std::vector<float> lastControl_; // what the effect was last told, per parameter
     std::vector<float> spareOutput_; // the effect's second output in the mono layout

@@ -105,15 +105,15 @@ void writeAudioPorts(std::ostream& out, int channels, int& index)
         for (int c = 0; c < channels; ++c)
         {
             const char* const* names = direction == 0 ? kSides[c] : kOutSides[c];
-            const std::string symbol =
-                channels == 1 ? (direction == 0 ? "in" : "out") : names[0];
+            const std::string symbol = channels == 1 ? (direction == 0 ? "in" : "out") : names[0];
             const std::string name =
                 channels == 1 ? (direction == 0 ? "Input" : "Output") : names[1];
             const int port = index++;
             out << (port ? " , " : "") << "[\n"
-                << "        a lv2:AudioPort , " << (direction == 0 ? "lv2:InputPort" : "lv2:OutputPort")
-                << " ;\n        lv2:index " << port << " ;\n        lv2:symbol \"" << symbol
-                << "\" ;\n        lv2:name " << literal(name) << "\n    ]";
+                << "        a lv2:AudioPort , "
+                << (direction == 0 ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n        lv2:index "
+                << port << " ;\n        lv2:symbol \"" << symbol << "\" ;\n        lv2:name "
+                << literal(name) << "\n    ]";
         }
 }
 
@@ -122,16 +122,19 @@ void writeControlPorts(std::ostream& out, const COpcodesBasis& store, int& index
     for (int32_t p = 0; p < APTarvelloPlugIn::kParameters; ++p)
     {
         const ParameterDescriptor& d = *store.descriptorAt(p);
-        out << " , [\n        a lv2:InputPort , lv2:ControlPort ;\n        lv2:index "
-            << index++ << " ;\n        lv2:symbol \"" << symbolOf(d) << "\" ;\n        lv2:name "
+        out << " , [\n        a lv2:InputPort , lv2:ControlPort ;\n        lv2:index " << index++
+            << " ;\n        lv2:symbol \"" << symbolOf(d) << "\" ;\n        lv2:name "
             << literal(d.friendlyName) << " ;\n";
         if (p == tarvello_lv2::kHarmonicsParameter)
         {
             const auto selector = [](float v) { return static_cast<int32_t>(v + 0.5f); };
             out << "        lv2:portProperty lv2:integer , lv2:enumeration ;\n"
-                << "        lv2:default " << tarvello_lv2::harmonicCountOfSelector(selector(d.defaultValue))
-                << " ;\n        lv2:minimum " << tarvello_lv2::harmonicCountOfSelector(selector(d.min))
-                << " ;\n        lv2:maximum " << tarvello_lv2::harmonicCountOfSelector(selector(d.max))
+                << "        lv2:default "
+                << tarvello_lv2::harmonicCountOfSelector(selector(d.defaultValue))
+                << " ;\n        lv2:minimum "
+                << tarvello_lv2::harmonicCountOfSelector(selector(d.min))
+                << " ;\n        lv2:maximum "
+                << tarvello_lv2::harmonicCountOfSelector(selector(d.max))
                 << " ;\n        lv2:scalePoint ";
             for (int32_t s = selector(d.min); s <= selector(d.max); ++s)
             {
@@ -208,8 +211,8 @@ std::string presetsText(vst2::EffectRecord* effect, const COpcodesBasis& store)
             const float value = store.getValue(p);
             out << (p ? " , " : "") << "[ lv2:symbol \"" << symbolOf(d) << "\" ; pset:value ";
             if (p == tarvello_lv2::kHarmonicsParameter)
-                out << number(static_cast<float>(tarvello_lv2::harmonicCountOfSelector(
-                    static_cast<int32_t>(value + 0.5f))));
+                out << number(static_cast<float>(
+                    tarvello_lv2::harmonicCountOfSelector(static_cast<int32_t>(value + 0.5f))));
             else
                 out << number(value);
             out << " ]";

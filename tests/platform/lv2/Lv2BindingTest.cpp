@@ -70,13 +70,15 @@ TEST_F(Lv2Binding, OffersTheStereoPlugInAndItsMonoVariant)
     EXPECT_EQ(library.find("urn:norvane:nothing"), nullptr);
 }
 
-TEST_F(Lv2Binding, RefusesSampleRatesThatAreNotRates)
+TEST_F(Lv2Binding, RefusesSampleRatesTheFiltersCannotWorkAt)
 {
-    for (const double rate : {0.0, -48000.0, std::nan(""), 1e300})
+    for (const double rate : {0.0, -48000.0, std::nan(""), 1e300, 8.0, 50.0})
     {
         Lv2Instance instance(library.find(kStereo), map, rate, 512, 2);
         EXPECT_FALSE(instance.valid()) << rate;
     }
+    for (const double rate : {8000.0, 22050.0, 192000.0})
+        EXPECT_TRUE(Lv2Instance(library.find(kStereo), map, rate, 512, 2).valid()) << rate;
 }
 
 TEST_F(Lv2Binding, ControlPortsInTheirOwnUnitsSetTheCutAndTheHarmonics)

@@ -85,8 +85,8 @@ Lv2Instance::Lv2Instance(const LV2_Descriptor* descriptor, UridMap& map, double 
     nominalBlockValue_ = static_cast<int32_t>(maxBlock);
     const LV2_URID intType = map.map(LV2_ATOM__Int);
     const LV2_Options_Option options[] = {
-        {LV2_OPTIONS_INSTANCE, 0, map.map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),
-         intType, &maxBlockValue_},
+        {LV2_OPTIONS_INSTANCE, 0, map.map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType,
+         &maxBlockValue_},
         {LV2_OPTIONS_INSTANCE, 0, map.map(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t),
          intType, &nominalBlockValue_},
         {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
@@ -97,8 +97,8 @@ Lv2Instance::Lv2Instance(const LV2_Descriptor* descriptor, UridMap& map, double 
     const LV2_Feature optionsFeature = {LV2_OPTIONS__options, optionStorage_.data()};
     const LV2_Feature* withOptions[] = {&mapFeature, &optionsFeature, nullptr};
     const LV2_Feature* withoutOptions[] = {&mapFeature, nullptr};
-    handle_ = descriptor->instantiate(descriptor, rate, "",
-                                      maxBlock ? withOptions : withoutOptions);
+    handle_ =
+        descriptor->instantiate(descriptor, rate, "", maxBlock ? withOptions : withoutOptions);
     if (!handle_)
         return;
     for (uint32_t p = 0; p < 3; ++p)

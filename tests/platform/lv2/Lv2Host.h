@@ -57,8 +57,8 @@ public:
 
     static LV2_State_Status store(LV2_State_Handle handle, uint32_t key, const void* value,
                                   size_t size, uint32_t type, uint32_t flags);
-    static const void* retrieve(LV2_State_Handle handle, uint32_t key, size_t* size,
-                                uint32_t* type, uint32_t* flags);
+    static const void* retrieve(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                                uint32_t* flags);
 
     std::map<uint32_t, Property> properties;
 };

@@ -40,9 +40,9 @@ protected:
 
 TEST_F(Lv2Tools, TheSchemaCheckFindsNoErrorOrWarning)
 {
-    const RunResult r = runProgram("/usr/bin/lv2_validate",
-                                   {bundleFile("manifest.ttl"), bundleFile("tarvello.ttl"),
-                                    bundleFile("presets.ttl")});
+    const RunResult r =
+        runProgram("/usr/bin/lv2_validate", {bundleFile("manifest.ttl"), bundleFile("tarvello.ttl"),
+                                             bundleFile("presets.ttl")});
     const std::string report = r.out + r.err;
     EXPECT_EQ(r.status, 0) << report;
     EXPECT_NE(report.find("Found 0 errors"), std::string::npos) << report;
@@ -58,15 +58,29 @@ TEST_F(Lv2Tools, ListsBothPlugInsWithTheirPortsPresetsAndEditor)
 
     const RunResult info = runProgram("/usr/bin/lv2info", {kStereo});
     ASSERT_EQ(info.status, 0) << info.err;
-    for (const char* expected :
-         {"Name:              Tarvello", "Author:            Norvane International",
-          "Symbol:      gain", "Name:        Hum cut", "Minimum:     0.000000",
-          "Maximum:     74.000000", "Default:     37.000000", "Symbol:      frequency",
-          "Minimum:     40.000000", "Maximum:     70.000000", "Default:     50.000000",
-          "Symbol:      harmonics", "16 = \"16 harmonics\"", "8 = \"8 harmonics\"",
-          "4 = \"4 harmonics\"", "Symbol:      in_l", "Symbol:      out_r", "Init 1",
-          "Init 10", "http://lv2plug.in/ns/ext/state#interface", "urn:norvane:tarvello#ui",
-          "Class:  http://lv2plug.in/ns/extensions/ui#X11UI", "tarvello_ui.so"})
+    for (const char* expected : {"Name:              Tarvello",
+                                 "Author:            Norvane International",
+                                 "Symbol:      gain",
+                                 "Name:        Hum cut",
+                                 "Minimum:     0.000000",
+                                 "Maximum:     74.000000",
+                                 "Default:     37.000000",
+                                 "Symbol:      frequency",
+                                 "Minimum:     40.000000",
+                                 "Maximum:     70.000000",
+                                 "Default:     50.000000",
+                                 "Symbol:      harmonics",
+                                 "16 = \"16 harmonics\"",
+                                 "8 = \"8 harmonics\"",
+                                 "4 = \"4 harmonics\"",
+                                 "Symbol:      in_l",
+                                 "Symbol:      out_r",
+                                 "Init 1",
+                                 "Init 10",
+                                 "http://lv2plug.in/ns/ext/state#interface",
+                                 "urn:norvane:tarvello#ui",
+                                 "Class:  http://lv2plug.in/ns/extensions/ui#X11UI",
+                                 "tarvello_ui.so"})
         EXPECT_NE(info.out.find(expected), std::string::npos) << expected << "\n" << info.out;
 }
 
@@ -99,13 +113,13 @@ TEST_F(Lv2Tools, Lv2applyGivesTheSameSamplesAsTheVst2Build)
     };
     const Audio input = makeSignal(48000, 2, 1.5, humTones(50.13, 16, 0.002), 0.01);
     writeAudio(file("in.wav"), input);
-    for (const Settings s : {Settings{"74", "50.13", "16"}, Settings{"21.3", "59.87", "8"},
-                             Settings{"60", "40", "4"}})
+    for (const Settings s :
+         {Settings{"74", "50.13", "16"}, Settings{"21.3", "59.87", "8"}, Settings{"60", "40", "4"}})
     {
-        const RunResult lv2 = runProgram(
-            "/usr/bin/lv2apply", {"-i", file("in.wav"), "-o", file("lv2.wav"), "-c", "gain",
-                                  s.gain, "-c", "frequency", s.frequency, "-c", "harmonics",
-                                  s.harmonics, kStereo});
+        const RunResult lv2 =
+            runProgram("/usr/bin/lv2apply",
+                       {"-i", file("in.wav"), "-o", file("lv2.wav"), "-c", "gain", s.gain, "-c",
+                        "frequency", s.frequency, "-c", "harmonics", s.harmonics, kStereo});
         ASSERT_EQ(lv2.status, 0) << lv2.err;
         const RunResult vst = runTarvello({"process", file("in.wav"), file("vst.wav"), "--gain",
                                            s.gain, "--frequency", s.frequency, "--harmonics",

@@ -44,7 +44,8 @@ void writePort(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32
 {
     ASSERT_EQ(size, sizeof(float));
     ASSERT_EQ(protocol, 0u);
-    static_cast<HostSide*>(controller)->writes.push_back({port, *static_cast<const float*>(buffer)});
+    static_cast<HostSide*>(controller)
+        ->writes.push_back({port, *static_cast<const float*>(buffer)});
 }
 
 int resize(LV2UI_Feature_Handle handle, int width, int height)
@@ -183,8 +184,7 @@ TEST_F(Lv2Ui, AClickOnSixtyHertzWritesTheFrequencyPort)
     ASSERT_EQ(r.size(), 4u);
     const auto window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(widget));
     x.click(window, r[0] + r[2] / 2, r[1] + r[3] / 2);
-    ASSERT_TRUE(x.pumpUntil([this] { idle->idle(ui); },
-                            [this] { return !host.writes.empty(); }));
+    ASSERT_TRUE(x.pumpUntil([this] { idle->idle(ui); }, [this] { return !host.writes.empty(); }));
     pump();
     ASSERT_FALSE(host.writes.empty());
     EXPECT_EQ(host.writes.back().port, kFrequencyPort);

@@ -144,6 +144,7 @@ TEST_F(SensitivityTest, AutoCutsLoudHumAndLeavesTheRestAsItWas)
         double fundamental;
         int harmonics;
     } programs[] = {
+        {"alone", std::vector<double>(static_cast<std::size_t>(seconds * rate), 0.0), 50.0, 1},
         {"speech", speechLike(rate, seconds, -20.0, 3), 49.93, 12},
         {"music", musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 5), 59.87, 24},
     };

@@ -227,7 +227,7 @@ int runProcess(const Arguments& args)
         "Runs the plug-in over IN and writes OUT, every sample of it, in IN's format or the one\n"
         "OUT's extension names (.wav, .flac, .ogg, .aiff, ...), with IN's tags, broadcast\n"
         "(bext) chunk, cue and loop points. '-' reads standard input or writes standard output\n"
-        "(WAV, or FLAC for a FLAC input). Mono and stereo files; any usual sample rate.\n"
+        "(WAV, or FLAC for a FLAC input). Mono and stereo files at 8 to 768 kHz.\n"
         "With -o, the files are processed in parallel (--jobs); a file that fails is reported\n"
         "and the others are written.",
         options, 1, SIZE_MAX);

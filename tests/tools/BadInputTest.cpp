@@ -79,6 +79,7 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         {"cut.rf64", "the file is truncated"},
         {"absurd.wav", "sample rate of 2147483647 Hz; tarvello works with 8000 to 768000 Hz"},
         {"slow.wav", "sample rate of 4000 Hz"},
+        {"/dev/zero", "/dev/zero: is a device, not an audio file"},
     };
     for (const auto& c : cases)
     {

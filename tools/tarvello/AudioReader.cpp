@@ -70,6 +70,12 @@ int openAudio(const std::string& path, const std::string& shown)
     };
     if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
         return descriptor;
+    if (!S_ISFIFO(status.st_mode))
+    {
+        // A device could stream forever (/dev/zero) into the temporary copy.
+        close(descriptor);
+        throw RunError(path + ": is a device, not an audio file");
+    }
     try
     {
         const int spool = spoolCopy(descriptor, path);

@@ -1,9 +1,8 @@
 #pragma once
 // Reads a mono or stereo audio file of any kind libsndfile knows, block by block, as
 // interleaved 32-bit floats. Rejects files the tools cannot use with a message that names
-// the file and the problem, a truncated file among them. "-" reads standard input; it, a FIFO
-// or a device is first copied to a temporary file, so the analysis can go over it more than
-// once.
+// the file and the problem, a truncated file among them. "-" reads standard input; it or a
+// FIFO is first copied to a temporary file, so the analysis can go over it more than once.
 
 #include <cstdint>
 #include <string>

@@ -4,6 +4,7 @@
 #include "tools/tarvello/HumDetector.h"
 #include "tools/tarvello/PowerSpectrum.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -105,14 +106,14 @@ TEST_F(HumDetectorTest, HoldsOnMusicAndSpeech)
         double fundamental; // 0: no hum
         int harmonics;
         double levelDb;
-        int counted; // at least this many harmonics found
+        int counted; // at least this many harmonics found (in speech's pauses: all of them)
     } cases[] = {
         {false, 1, 0.0, 0, 0.0, 0},      {false, 2, 0.0, 0, 0.0, 0},
         {false, 3, 0.0, 0, 0.0, 0},      {false, 4, 0.0, 0, 0.0, 0},
         {false, 1, 49.93, 12, -40.0, 4}, {false, 2, 59.87, 24, -40.0, 6},
         {false, 3, 49.96, 16, -35.0, 6}, {false, 4, 59.82, 12, -40.0, 6},
-        {true, 1, 49.93, 12, -45.0, 1},  {true, 2, 59.84, 24, -40.0, 3},
-        {true, 3, 49.97, 12, -30.0, 9},
+        {true, 1, 49.93, 12, -45.0, 12}, {true, 2, 59.84, 24, -40.0, 16},
+        {true, 3, 49.97, 12, -30.0, 12},
     };
     for (const auto& c : cases)
     {
@@ -133,6 +134,9 @@ TEST_F(HumDetectorTest, HoldsOnMusicAndSpeech)
         ASSERT_TRUE(estimate.found);
         EXPECT_NEAR(estimate.fundamental, c.fundamental, 0.02);
         EXPECT_GE(estimate.harmonicsAboveFloor, c.counted);
+        EXPECT_LE(estimate.harmonicsAboveFloor, std::min(c.harmonics, 16));
+        for (const HarmonicReading& reading : estimate.harmonics)
+            EXPECT_FALSE(reading.aboveFloor && reading.number > c.harmonics) << reading.number;
     }
 }
 

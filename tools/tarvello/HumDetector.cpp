@@ -16,6 +16,7 @@ constexpr double drift = 0.002;         // mains frequency wander the bands allo
 constexpr double gainMarginDb = 6.0;    // cut this far below the noise floor
 constexpr double clearFundamentalDb = 24.0; // a fundamental this clear is hum on its own
 constexpr double candidateFloorDb = 12.0;   // lines that make a candidate series
+constexpr int minimumLines = 3;             // steady lines that make hum
 // A steady line in the fine view is as wide as the window makes a sine: at most this much
 // wider, plus what a mains frequency wandering by 0.01 % adds at its frequency, and not much
 // narrower, which only the interference of several tones of one pitch makes.
@@ -66,7 +67,27 @@ struct Views
     const PowerSpectrum& measured;
     PowerSpectrum steady;
     PowerSpectrum fine;
+    PowerSpectrum pauses;
 };
+
+// Once the fundamental is known: whether the pauses of the programme show a line at
+// `frequency` clear of the floor beside it (its main lobe left out). Speech leaves no segment
+// quiet enough for the other views, but it pauses between words, and hum does not.
+bool lineInThePauses(const PowerSpectrum& pauses, double frequency)
+{
+    constexpr double ringInner = 12.0; // Hz: beyond the frames' main lobe
+    constexpr double ringOuter = 24.0;
+    const long peak =
+        pauses.strongestPeak(frequency - 2.0 * pauses.binWidth(), frequency + 2.0 * pauses.binWidth());
+    if (peak < 0)
+        return false;
+    const double floor = std::max(pauses.floorPower(frequency - 0.5 * (ringInner + ringOuter),
+                                                    0.5 * (ringOuter - ringInner)),
+                                  pauses.floorPower(frequency + 0.5 * (ringInner + ringOuter),
+                                                    0.5 * (ringOuter - ringInner)));
+    return powerToDb(pauses.peakPower(static_cast<std::size_t>(peak))) - powerToDb(floor) >=
+           HumDetector::aboveFloorDb;
+}
 
 // Whether the fine view has a line as narrow as a steady sine near `frequency`; when `exact`,
 // it must also lie right on `frequency` (hum sits on the multiples of its fundamental, while
@@ -226,7 +247,7 @@ double HumDetector::bandHalfWidth(const PowerSpectrum& spectrum, int number, dou
 
 HumEstimate HumDetector::detect(const PowerSpectrum& measured, const SearchRange& range)
 {
-    const Views views{measured, measured.steady(), measured.fine()};
+    const Views views{measured, measured.steady(), measured.fine(), measured.pauses()};
     const PowerSpectrum& spectrum = views.steady;
     // The best few series by their lines alone, then the one whose lines also keep their
     // level through the file.
@@ -273,7 +294,16 @@ HumEstimate HumDetector::detect(const PowerSpectrum& measured, const SearchRange
     const bool fundamentalClear = !estimate.harmonics.empty() &&
                                   estimate.harmonics.front().aboveFloor &&
                                   estimate.harmonics.front().prominenceDb >= clearFundamentalDb;
-    estimate.found = estimate.harmonicsAboveFloor >= 3 || fundamentalClear;
+    estimate.found = estimate.harmonicsAboveFloor >= minimumLines || fundamentalClear;
+    // With the hum found, the pauses may show the harmonics that programme hides.
+    for (HarmonicReading& reading : estimate.harmonics)
+        if (!reading.aboveFloor && estimate.found &&
+            lineInThePauses(views.pauses, reading.number * fundamental))
+        {
+            reading.aboveFloor = true;
+            ++estimate.harmonicsAboveFloor;
+            highest = std::max(highest, reading.number);
+        }
     estimate.recommendedHarmonics = highest <= 4 ? 4 : (highest <= 8 ? 8 : 16);
 
     // The cut is linear in the position on the parameter's range: position p leaves 1 - p of

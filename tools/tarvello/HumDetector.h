@@ -8,7 +8,8 @@
 // - at about the same level in most segments.
 // Every candidate on a 0.01 Hz grid scores the lines at its multiples; the best few are
 // refined by fitting their lines and judged by those that pass all three tests. A series
-// needs three such lines (or a very clear fundamental); otherwise there is no hum.
+// needs three such lines (or a very clear fundamental); otherwise there is no hum. Once it is
+// found, a harmonic also counts where the programme's pauses show its line.
 
 #include <string>
 #include <vector>

@@ -18,6 +18,10 @@ constexpr double segmentSeconds = 4.0;
 constexpr int zeroPadding = 2;
 constexpr double kaiserBeta = 14.0;
 constexpr double fineSeconds = 16.0;
+constexpr double frameSeconds = 0.25; // frames of the pause view, at least
+constexpr double frameBeta = 8.0;     // their window: a narrower main lobe, side lobes 60 dB down
+constexpr double pauseAround = 25.0;  // Hz either side that rank the frames
+constexpr int64_t maxFrames = 4000;
 constexpr double quietAround = 10.0; // Hz either side that rank the segments for the steady view
 
 int64_t powerOfTwoAtLeast(int64_t n)
@@ -102,7 +106,7 @@ namespace
 class WindowedTransform
 {
 public:
-    explicit WindowedTransform(int64_t length)
+    explicit WindowedTransform(int64_t length, double beta = kaiserBeta)
         : length_(length), fftSize_(powerOfTwoAtLeast(length) * zeroPadding),
           window_(static_cast<std::size_t>(length))
     {
@@ -112,7 +116,7 @@ public:
                                                   static_cast<double>(length - 1) - 1.0
                                         : 0.0;
             const double w =
-                besselI0(kaiserBeta * std::sqrt(1.0 - x * x)) / besselI0(kaiserBeta);
+                besselI0(beta * std::sqrt(1.0 - x * x)) / besselI0(beta);
             window_[static_cast<std::size_t>(n)] = w;
             windowSum_ += w;
             windowSquares_ += w * w;
@@ -179,6 +183,32 @@ private:
     std::unique_ptr<fftw_complex, FftwFree> out_;
     std::unique_ptr<fftw_plan_s, FftwPlanDeleter> plan_;
 };
+// At each bin, the mean of the `quietest` takes (segments or frames) with the least power
+// within `reach` bins of it. `powers` holds [bin][take].
+std::vector<double> quietestMeans(const std::vector<float>& powers, std::size_t bins,
+                                  std::size_t takes, std::size_t reach, std::size_t quietest)
+{
+    std::vector<double> around(takes * (bins + 1), 0.0); // cumulative over bins, per take
+    for (std::size_t t = 0; t < takes; ++t)
+        for (std::size_t b = 0; b < bins; ++b)
+            around[t * (bins + 1) + b + 1] = around[t * (bins + 1) + b] + powers[b * takes + t];
+    std::vector<std::pair<double, std::size_t>> ranked(takes);
+    std::vector<double> means(bins);
+    for (std::size_t b = 0; b < bins; ++b)
+    {
+        const std::size_t low = b > reach ? b - reach : 0;
+        const std::size_t high = std::min(b + reach + 1, bins);
+        for (std::size_t t = 0; t < takes; ++t)
+            ranked[t] = {around[t * (bins + 1) + high] - around[t * (bins + 1) + low], t};
+        std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(quietest),
+                          ranked.end());
+        double sum = 0.0;
+        for (std::size_t i = 0; i < quietest; ++i)
+            sum += powers[b * takes + ranked[i].second];
+        means[b] = sum / static_cast<double>(quietest);
+    }
+    return means;
+}
 } // namespace
 
 PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progressStyle,
@@ -231,29 +261,47 @@ PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progre
         power /= averages;
     spectrum.finishPowers();
     // At each bin, the mean of the quarter of the segments that are quietest around it.
-    const auto quietest = static_cast<std::size_t>(std::max<int64_t>(plan.count / 4, 1));
-    const auto segments = static_cast<std::size_t>(plan.count);
-    std::vector<double> around(segments * (steadyBins + 1), 0.0); // cumulative, per segment
-    for (std::size_t seg = 0; seg < segments; ++seg)
-        for (std::size_t b = 0; b < steadyBins; ++b)
-            around[seg * (steadyBins + 1) + b + 1] =
-                around[seg * (steadyBins + 1) + b] + segmentPowers[b * segments + seg];
-    const auto reach = static_cast<std::size_t>(std::lround(quietAround / spectrum.binWidth_));
-    std::vector<std::pair<double, std::size_t>> ranked(segments);
-    spectrum.steadyPower_.resize(steadyBins);
-    for (std::size_t b = 0; b < steadyBins; ++b)
+    spectrum.steadyPower_ = quietestMeans(
+        segmentPowers, steadyBins, static_cast<std::size_t>(plan.count),
+        static_cast<std::size_t>(std::lround(quietAround / spectrum.binWidth_)),
+        static_cast<std::size_t>(std::max<int64_t>(plan.count / 4, 1)));
+
+    // The pause view: short frames, at each bin the mean of the quietest of them around it.
     {
-        const std::size_t low = b > reach ? b - reach : 0;
-        const std::size_t high = std::min(b + reach + 1, steadyBins);
-        for (std::size_t seg = 0; seg < segments; ++seg)
-            ranked[seg] = {around[seg * (steadyBins + 1) + high] - around[seg * (steadyBins + 1) + low],
-                           seg};
-        std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(quietest),
-                          ranked.end());
-        double sum = 0.0;
-        for (std::size_t i = 0; i < quietest; ++i)
-            sum += segmentPowers[b * segments + ranked[i].second];
-        spectrum.steadyPower_[b] = sum / static_cast<double>(quietest);
+        const int64_t frameLength = std::min<int64_t>(
+            reader.frames(), powerOfTwoAtLeast(static_cast<int64_t>(frameSeconds * reader.sampleRate())));
+        WindowedTransform frame(std::max<int64_t>(frameLength, 1), frameBeta);
+        spectrum.pauseBinWidth_ = frame.binWidth(reader.sampleRate());
+        const auto pauseBins = std::min<std::size_t>(
+            static_cast<std::size_t>(std::lround(steadyCeiling / spectrum.pauseBinWidth_)) + 1,
+            static_cast<std::size_t>(frame.bins()));
+        const int64_t frameHop = std::max<int64_t>(frameLength / 2, 1);
+        int64_t frames = std::max<int64_t>((reader.frames() - frameLength) / frameHop + 1, 1);
+        int64_t hop = frameHop;
+        if (frames > maxFrames)
+        {
+            frames = maxFrames;
+            hop = (reader.frames() - frameLength) / (maxFrames - 1);
+        }
+        const auto count = static_cast<std::size_t>(frames);
+        std::vector<float> powers(pauseBins * count, 0.0f); // [bin][frame]
+        std::vector<float> frameBlock(static_cast<std::size_t>(frameLength * channels));
+        for (int64_t f = 0; f < frames; ++f)
+        {
+            reader.seek(f * hop);
+            const int64_t got = reader.read(frameBlock.data(), frameLength);
+            for (int c = 0; c < channels; ++c)
+            {
+                frame.transform(frameBlock.data(), got, channels, c);
+                for (std::size_t b = 0; b < pauseBins; ++b)
+                    powers[b * count + static_cast<std::size_t>(f)] +=
+                        static_cast<float>(frame.power(static_cast<int64_t>(b)) / channels);
+            }
+        }
+        spectrum.pausePower_ =
+            quietestMeans(powers, pauseBins, count,
+                          static_cast<std::size_t>(std::lround(pauseAround / spectrum.pauseBinWidth_)),
+                          std::max<std::size_t>(count / 10, 1));
     }
 
     // The fine view: long stretches, each in one transform, their powers averaged.
@@ -302,6 +350,19 @@ PowerSpectrum PowerSpectrum::steady() const
     view.bandScale_ = bandScale_;
     view.steadyLineWidth_ = steadyLineWidth_;
     view.power_ = steadyPower_;
+    view.finishPowers();
+    return view;
+}
+
+PowerSpectrum PowerSpectrum::pauses() const
+{
+    PowerSpectrum view;
+    view.plan_ = plan_;
+    view.sampleRate_ = sampleRate_;
+    view.binWidth_ = pauseBinWidth_;
+    view.resolution_ = pauseBinWidth_ * zeroPadding;
+    view.bandScale_ = bandScale_;
+    view.power_ = pausePower_;
     view.finishPowers();
     return view;
 }

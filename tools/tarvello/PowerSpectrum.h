@@ -63,6 +63,10 @@ public:
     // `maxStretches`, spread over the file), below `steadyCeiling`: where a steady line is at
     // its narrowest and stands highest above programme that moves.
     PowerSpectrum fine() const;
+    // The pause view: frames of about a quarter of a second, at each bin the mean of the
+    // tenth of them that are quietest around it (25 Hz either side): the pauses of speech,
+    // where hum stands alone. Wide lines; below `steadyCeiling`; for levels only.
+    PowerSpectrum pauses() const;
     // One segment's peakPower at `bin` (below `steadyCeiling`; not in the steady view).
     double segmentPower(std::size_t segment, std::size_t bin) const
     {
@@ -103,6 +107,8 @@ private:
     std::vector<double> cumulative_;  // cumulative_[b] = sum of power_[0..b)
     std::vector<double> steadyPower_;  // bins below steadyCeiling
     std::vector<float> segmentPowers_; // [bin][segment], bins below steadyCeiling
+    double pauseBinWidth_ = 0.0;
+    std::vector<double> pausePower_;
     double fineBinWidth_ = 0.0;
     double fineLineWidth_ = 0.0;
     double fineResolution_ = 0.0;

@@ -2,6 +2,7 @@
 #include "ProgramSignals.h"
 
 #include <cmath>
+#include <fstream>
 #include <regex>
 
 // The report's figures against files whose truth is known: the "after" file is made here,
@@ -22,6 +23,11 @@ protected:
         for (std::size_t i = 0; i < program.size(); ++i)
             audio.samples.push_back(static_cast<float>(program[i] + humScale * hum[i]));
         writeAudio(file(name), audio);
+    }
+
+    void writeText(const std::string& name, const std::string& text)
+    {
+        std::ofstream(file(name)) << text;
     }
 
     std::string report(const std::string& after)
@@ -79,5 +85,19 @@ TEST_F(ReportTest, CountsOnlyTheHumAndSaysWhereItIsGone)
     EXPECT_NE(gone.find("at the noise floor: at most this is left"), std::string::npos) << gone;
     EXPECT_NEAR(figure(gone, "notch bands: .* change ([-+][0-9.]+) dB"), 0.0, 0.5) << gone;
     EXPECT_NE(gone.find("Sensitivity: --sensitivity auto takes"), std::string::npos);
+
+    // The same figures for scripts.
+    const RunResult json = runTarvello({"report", file("in.wav"), file("gone.wav"), "-o",
+                                        file("report.png"), "--frequency", "49.93", "-q",
+                                        "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    writeText("report.json", json.out);
+    const RunResult answer = runProgram(
+        "/usr/bin/jq", {"-e", "-r",
+                        "[.humHarmonics, (.harmonics | length), ([.harmonics[] | select(.hum)] | "
+                        "length), .humAfterAtMost, (.autoSensitivityDb >= 0), "
+                        "(.otherInNotchBandsBeforeDbfs | type)] | map(tostring) | join(\" \")",
+                        file("report.json")});
+    EXPECT_EQ(answer.out, "12 16 12 true true number\n") << json.out;
 }
 } // namespace

@@ -262,10 +262,12 @@ void ReportPicture::write(const std::string& path, const PowerSpectrum& before,
     setColour(cr, axisText);
     char summary[256];
     std::snprintf(summary, sizeof(summary),
-                  "hum %.2f Hz, %d harmonics  \xc2\xb7  hum %.1f \xe2\x86\x92 %.1f dBFS "
-                  "(%.1f dB removed)  \xc2\xb7  broadband outside the notches %+.2f dB",
-                  numbers.fundamental, numbers.harmonics, numbers.humBeforeDb, numbers.humAfterDb,
-                  numbers.humRemovedDb(), numbers.broadbandChangeDb());
+                  "hum %.2f Hz, %d harmonics  \xc2\xb7  hum %.1f \xe2\x86\x92 %s%.1f dBFS "
+                  "(%s%.1f dB removed)  \xc2\xb7  broadband outside the notches %+.2f dB",
+                  numbers.fundamental, numbers.harmonics, numbers.humBeforeDb,
+                  numbers.humAfterAtMost ? "\xe2\x89\xa4 " : "", numbers.humAfterDb,
+                  numbers.humAfterAtMost ? "\xe2\x89\xa5 " : "", numbers.humRemovedDb(),
+                  numbers.broadbandChangeDb());
     text(cr, plot.left, 62, summary, 13, false);
 
     cairo_save(cr);

@@ -7,26 +7,19 @@
 #include "editor/APTarvelloEditor.h"
 #include "params/APTarvelloOpcodes.h"
 #include "platform/win/messageBox.h"
+#include "tests/fuzz/Promise.h"
 #include "uidesc/DescriptionCipher.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
 
+using fuzzing::check;
+
 namespace
 {
-void check(bool kept, const char* promise)
-{
-    if (kept)
-        return;
-    std::fprintf(stderr, "Broken: %s\n", promise);
-    std::abort();
-}
-
 template <size_t N> bool ends(const char (&field)[N])
 {
     return strnlen(field, N) < N;

@@ -7,6 +7,7 @@
 
 #include "tests/fuzz/FuzzedPlugin.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace fuzzing;

@@ -1,8 +1,8 @@
 #pragma once
-// What the plug-in fuzz targets share: Tarvello.so loaded as a host loads it, a fresh instance
-// per input, the state a host can see from outside, and a check that reports a broken promise
-// as a crash, so that libFuzzer keeps the input that broke it.
+// What the plug-in fuzz targets share: Tarvello.so loaded as a host loads it, instances
+// driven through the effect record, and the state a host can see from outside.
 
+#include "tests/fuzz/Promise.h"
 #include "tools/host/PluginHost.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -21,14 +21,6 @@
 namespace fuzzing
 {
 namespace op = vst2::EffectOpcode;
-
-inline void check(bool kept, const char* promise)
-{
-    if (kept)
-        return;
-    std::fprintf(stderr, "Broken: %s\n", promise);
-    std::abort();
-}
 
 // Keeps the library mapped for the whole run, so an input pays for an instance only, and its
 // coverage counters are known to libFuzzer before the first input.

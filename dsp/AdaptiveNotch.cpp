@@ -137,8 +137,11 @@ void AdaptiveNotch::settleAfterBlock()
     innerState = flushed(innerState);
     outerState = flushed(outerState);
     envelope = flushed(envelope);
-    // One non-finite input sample would otherwise leave the recurrence non-finite for ever.
-    if (!std::isfinite(innerState) || !std::isfinite(outerState) || !std::isfinite(envelope))
+    // One non-finite input sample would otherwise leave the recurrence non-finite for ever,
+    // and an overloaded one would make the next block's output overflow. (NaN fails the
+    // comparisons too.)
+    if (!(std::fabs(innerState) <= overloadThreshold) ||
+        !(std::fabs(outerState) <= overloadThreshold) || !(std::fabs(envelope) <= overloadThreshold))
     {
         reset();
     }

@@ -18,6 +18,11 @@ public:
     // Magnitude below which a state is treated as silence after a block, so that no
     // subnormal value keeps circulating in the recurrence.
     static constexpr float flushThreshold = 1e-30f;
+    // Magnitude above which a state is treated as a fault after a block, as a non-finite one
+    // is. Audio keeps the states within a few thousand times its own level; a state this large
+    // comes from samples no signal has, and would overflow in the next block once the notch
+    // is retuned.
+    static constexpr float overloadThreshold = 1e30f;
 
     AdaptiveNotch(float frequencyHz, float sampleRateHz, float bandwidthHz);
     virtual ~AdaptiveNotch() = default;

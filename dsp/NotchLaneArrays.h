@@ -27,4 +27,5 @@ struct NotchLaneArrays
     float detectorLeak;
     double rampOffset;
     float flushThreshold;
+    float overloadThreshold;
 };

@@ -34,6 +34,7 @@ NotchLanes::NotchLanes(int32_t channels, int32_t harmonicCapacity)
     arrays.channels = channels;
     arrays.rampOffset = AdaptiveNotch::rampOffset;
     arrays.flushThreshold = AdaptiveNotch::flushThreshold;
+    arrays.overloadThreshold = AdaptiveNotch::overloadThreshold;
 }
 
 NotchLanes::~NotchLanes()

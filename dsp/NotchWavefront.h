@@ -14,7 +14,6 @@
 
 #include "dsp/NotchLaneArrays.h"
 
-#include <cfloat>
 #include <cstdint>
 
 namespace
@@ -84,11 +83,11 @@ public:
     }
 
     // As the reference after every block: states below 1e-30 in magnitude become 0, and a
-    // notch with a state that is not finite starts again from rest.
+    // notch with a state that is not finite or above 1e30 starts again from rest.
     void settleAndStore()
     {
         const Float tiny = L::broadcast(lanes.flushThreshold);
-        const Float largest = L::broadcast(FLT_MAX);
+        const Float largest = L::broadcast(lanes.overloadThreshold);
         for (int v = 0; v < vectors; ++v)
         {
             const Float innerFlushed = L::select(L::less(L::abs(inner[v]), tiny), zero, inner[v]);

@@ -193,11 +193,13 @@ TEST(AdaptiveNotch, NewDepthIsFirstUsedByTheNextMixUpdate)
     EXPECT_NE(run(changed, {next[1]})[0], run(unchanged, {next[1]})[0]);
 }
 
-class NonFiniteInput : public ::testing::TestWithParam<float>
+// A sample that is not finite, or so loud that the states would overflow once the notch is
+// retuned.
+class FaultyInput : public ::testing::TestWithParam<float>
 {
 };
 
-TEST_P(NonFiniteInput, IsForgottenAfterTheBlock)
+TEST_P(FaultyInput, IsForgottenAfterTheBlock)
 {
     AdaptiveNotch poisoned(50.0f, 48000.0f, 7.0f);
     AdaptiveNotch fresh(50.0f, 48000.0f, 7.0f);
@@ -215,10 +217,11 @@ TEST_P(NonFiniteInput, IsForgottenAfterTheBlock)
     EXPECT_EQ(recovered, run(fresh, clean));
 }
 
-INSTANTIATE_TEST_SUITE_P(AdaptiveNotch, NonFiniteInput,
+INSTANTIATE_TEST_SUITE_P(AdaptiveNotch, FaultyInput,
                          ::testing::Values(std::numeric_limits<float>::quiet_NaN(),
                                            std::numeric_limits<float>::infinity(),
                                            -std::numeric_limits<float>::infinity(),
-                                           std::numeric_limits<float>::max()));
+                                           std::numeric_limits<float>::max(), -1.9e36f,
+                                           1e31f));
 
 } // namespace

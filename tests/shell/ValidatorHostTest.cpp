@@ -273,6 +273,36 @@ TEST(ValidatorHost, RoundsOfInstancesAtRandomRatesBlockSizesAndInputs)
     }
 }
 
+// A finite block so loud that the filters' states come near the float limit without leaving
+// it, then a change that retunes or re-weights the notches: the next blocks must not overflow.
+TEST(ValidatorHost, AFiniteBlockNearTheFloatLimitLeavesTheNextBlocksFinite)
+{
+    struct Change
+    {
+        int32_t parameter;
+        float value;
+    };
+    for (const float loud : {-0x1.6c98p+120f, 1e30f, 1e37f, 3e38f})
+        for (const Change change : {Change{1, 0.0f}, Change{1, 1.0f}, Change{2, 1.0f},
+                                    Change{0, 0.0f}, Change{0, 1.0f}})
+        {
+            SCOPED_TRACE(std::to_string(loud) + ", then parameter " +
+                         std::to_string(change.parameter) + " at " +
+                         std::to_string(change.value));
+            LoadedPlugin p;
+            ASSERT_NO_FATAL_FAILURE(p.load());
+            p.resume();
+            StereoBlock block(104, loud);
+            process(p, block);
+            p.setParameter(change.parameter, change.value);
+            for (int64_t b = 0; b < 3; ++b)
+            {
+                StereoBlock input = humSignal(256, 256 * b);
+                EXPECT_TRUE(allFinite(process(p, input, NAN))) << "block " << b << " after";
+            }
+        }
+}
+
 TEST(ValidatorHost, AudioAutomationProgramsAndChunksFromFourThreads)
 {
     LoadedPlugin p;

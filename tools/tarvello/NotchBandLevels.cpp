@@ -12,7 +12,7 @@ constexpr double baseBandwidth = 7.0;
 constexpr double bandwidthGrowth = 1.1;
 constexpr double envelopeDecay = 0.993;
 constexpr double detectorGain = 0.98; // the notch's detector sees 0.98 of the band-pass signal
-constexpr int samplingStep = 8;       // the envelope moves slowly; every 8th value is enough
+constexpr int samplingStep = 32;      // the envelope moves slowly (143 samples); every 32nd will do
 // Histogram of envelope levels in dB: 0.1 dB steps from -200 dB to +20 dB.
 constexpr double histogramFloorDb = -200.0;
 constexpr double histogramStepDb = 0.1;
@@ -75,19 +75,24 @@ NotchBandLevels NotchBandLevels::measure(AudioReader& reader, double fundamental
     constexpr int64_t blockFrames = 4096;
     std::vector<float> block(static_cast<std::size_t>(blockFrames * channels));
     int64_t done = 0;
+    std::vector<double> envelopes(filters.size() * static_cast<std::size_t>(channels));
     while (const int64_t got = reader.read(block.data(), blockFrames))
     {
-        for (std::size_t b = 0; b < filters.size(); ++b)
-            for (int c = 0; c < channels; ++c)
-            {
-                BandEnvelope& filter = filters[b][static_cast<std::size_t>(c)];
-                Histogram& histogram = levels.bands_[b][static_cast<std::size_t>(c)];
-                for (int64_t i = 0; i < got; ++i)
+        // Sample by sample across all the filters, so that their recurrences run side by side.
+        for (int64_t i = 0; i < got; ++i)
+        {
+            std::size_t e = 0;
+            for (auto& band : filters)
+                for (int c = 0; c < channels; ++c)
+                    envelopes[e++] = band[static_cast<std::size_t>(c)].next(
+                        block[static_cast<std::size_t>(i * channels + c)]);
+            if ((done + i) % samplingStep != 0)
+                continue;
+            e = 0;
+            for (auto& band : levels.bands_)
+                for (Histogram& histogram : band)
                 {
-                    const double envelope =
-                        filter.next(block[static_cast<std::size_t>(i * channels + c)]);
-                    if ((done + i) % samplingStep != 0)
-                        continue;
+                    const double envelope = envelopes[e++];
                     const double db = envelope > 1e-20 ? 20.0 * std::log10(envelope) : -400.0;
                     const int slot = std::clamp(
                         static_cast<int>(std::floor((db - histogramFloorDb) / histogramStepDb)), 0,
@@ -95,7 +100,7 @@ NotchBandLevels NotchBandLevels::measure(AudioReader& reader, double fundamental
                     histogram.counts[static_cast<std::size_t>(slot)] += 1.0;
                     histogram.total += 1.0;
                 }
-            }
+        }
         done += got;
         progress.update(done);
     }

@@ -2,6 +2,7 @@
 // (the plain reference beside the vector kernels): harmonics x channels x block length.
 
 #include "dsp/APTarvelloAlgo.h"
+#include "dsp/HarmonicCount.h"
 #include "dsp/NotchPath.h"
 
 #include <benchmark/benchmark.h>
@@ -39,7 +40,12 @@ void processBlocks(benchmark::State& state)
     const auto channels = static_cast<int32_t>(state.range(2));
     const auto frames = static_cast<int32_t>(state.range(3));
     const float humAmplitude = static_cast<float>(state.range(4)) / 1000.0f;
-    const float selector = harmonics == 4 ? 0.0f : (harmonics == 8 ? 1.0f : 2.0f);
+    float selector = 0.0f;
+    for (const float candidate : harmonicSelectors)
+    {
+        if (harmonicCountOf(candidate) == harmonics)
+            selector = candidate;
+    }
 
     APTarvelloAlgo algo(channels, sampleRate, channels, frames);
     if (!algo.useNotchPath(path))

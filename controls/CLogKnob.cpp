@@ -1,7 +1,5 @@
 #include "controls/CLogKnob.h"
 
-#include "platform/gui/CControlListener.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,9 +8,6 @@ using namespace VSTGUI;
 
 namespace
 {
-
-// Pixels of linear movement that sweep the whole travel (times the zoom factor with Shift).
-constexpr float linearPixelRange = 200.0f;
 
 float usableFactor(float factor)
 {
@@ -27,7 +22,7 @@ CLogKnob::CLogKnob(const CRect& rect, CControlListener* controlListener, int32_t
     : CKnob(rect, controlListener, controlTag, backgroundBitmap, handleBitmap, backgroundOffset),
       factor(usableFactor(lawFactor))
 {
-    rangeChanged();
+    computeLaw();
 }
 
 CLogKnob::~CLogKnob() = default;
@@ -56,12 +51,6 @@ void CLogKnob::computeLaw()
     }
     k = (vmax - vmin) / spread;
     inverseK = 1.0f / k;
-}
-
-void CLogKnob::rangeChanged()
-{
-    computeLaw();
-    compute();
 }
 
 float CLogKnob::toValue(float position) const
@@ -111,14 +100,14 @@ float CLogKnob::getDefaultValue() const
 
 void CLogKnob::setMin(float minimum)
 {
-    vmin = minimum;
-    rangeChanged();
+    CKnob::setMin(minimum);
+    computeLaw();
 }
 
 void CLogKnob::setMax(float maximum)
 {
-    vmax = maximum;
-    rangeChanged();
+    CKnob::setMax(maximum);
+    computeLaw();
 }
 
 void CLogKnob::setFactor(float newFactor)
@@ -131,67 +120,7 @@ void CLogKnob::setFactor(float newFactor)
     setDefaultValue(defaultVal);
 }
 
-CMouseEventResult CLogKnob::onMouseDown(CPoint& where, const CButtonState& buttons)
+float CLogKnob::circularDragReference(bool firstMove) const
 {
-    if ((buttons & kLButton) == 0)
-        return kMouseEventNotHandled;
-    // Control-click: back to the default position, without a gesture (no up follows).
-    if (checkDefaultValue(buttons))
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    firstPoint = where;
-    lastPoint = where;
-    dragging = true;
-    turned = false;
-    beginEdit();
-    return kMouseEventHandled;
-}
-
-CMouseEventResult CLogKnob::onMouseUp(CPoint& /*where*/, const CButtonState& /*buttons*/)
-{
-    if (dragging)
-    {
-        dragging = false;
-        endEdit();
-    }
-    return kMouseEventHandled;
-}
-
-CMouseEventResult CLogKnob::onMouseMoved(CPoint& where, const CButtonState& buttons)
-{
-    if (!dragging || !getMouseEnabled() || (buttons & kLButton) == 0)
-        return kMouseEventHandled;
-    if (where != lastPoint)
-    {
-        const float range = vmax - vmin;
-        if (isLinearDrag(buttons))
-        {
-            // Each step is taken from the previous event, so a knob pushed against an end
-            // turns back as soon as the pointer reverses.
-            const float pixels =
-                (buttons & kShift) != 0 ? linearPixelRange * zoomFactor : linearPixelRange;
-            const auto moved =
-                static_cast<float>((where.x - lastPoint.x) + (lastPoint.y - where.y));
-            value += moved * (range / pixels);
-            bounceValue();
-        }
-        else
-        {
-            const CPoint origin = size.getTopLeft();
-            const float atPoint = valueFromPoint(where - origin);
-            // The first move jumps to the pointer; later ones follow it but never across
-            // the gap between the ends.
-            const float reference = turned ? value : valueFromPoint(firstPoint - origin);
-            if (reference - atPoint > range / 2.0f)
-                value = vmax;
-            else if (atPoint - reference > range / 2.0f)
-                value = vmin;
-            else
-                value = atPoint;
-            turned = true;
-        }
-    }
-    if (isDirty() && listener != nullptr)
-        listener->valueChanged(this);
-    lastPoint = where;
-    return kMouseEventHandled;
+    return firstMove ? valueFromPoint(dragStart() - size.getTopLeft()) : value;
 }

@@ -21,13 +21,6 @@ public:
     VSTGUI::CView* newCopy() const override;
     bool isTypeOf(const char* type) const override;
 
-    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where,
-                                          const VSTGUI::CButtonState& buttons) override;
-    VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where,
-                                        const VSTGUI::CButtonState& buttons) override;
-    VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where,
-                                           const VSTGUI::CButtonState& buttons) override;
-
     void setValue(float newValue) override;
     float getValue() const override;
     void setMin(float minimum) override;
@@ -45,18 +38,16 @@ public:
 
     float getFactor() const { return factor; }
 
+protected:
+    // The first move of a circular drag jumps to the pointer: it is measured from where the
+    // drag began, not from the current position.
+    float circularDragReference(bool firstMove) const override;
+
 private:
     // The law's constants for the current factor and range.
     void computeLaw();
-    // The law's constants and the kit's angle coefficients after a change of range.
-    void rangeChanged();
     float clampToRange(float knobValue) const;
 
-    VSTGUI::CPoint lastPoint;
-    VSTGUI::CPoint firstPoint;
-    bool dragging = false;
-    // A circular drag has followed the pointer at least once.
-    bool turned = false;
     float factor;
     float inverseLog = 0.0f;
     float k = 0.0f;

@@ -1,6 +1,7 @@
 #include "dsp/HarmonicNotchBank.h"
 
 #include "dsp/AdaptiveNotch.h"
+#include "dsp/HarmonicCount.h"
 #include "dsp/NotchLanes.h"
 #include "dsp/StrictFloatingPoint.h"
 
@@ -85,18 +86,7 @@ void HarmonicNotchBank::setGainPosition(float position)
 
 void HarmonicNotchBank::setHarmonicCount(float selector)
 {
-    if (selector < 0.5f)
-    {
-        activeHarmonics = 4;
-    }
-    else if (selector < 1.5f)
-    {
-        activeHarmonics = 8;
-    }
-    else
-    {
-        activeHarmonics = 16;
-    }
+    activeHarmonics = harmonicCountOf(selector);
 }
 
 void HarmonicNotchBank::applyBandwidths()

@@ -1,5 +1,6 @@
 #include "editor/APTarvelloEditor.h"
 
+#include "dsp/HarmonicCount.h"
 #include "editor/ValueText.h"
 #include "params/COpcodesBasis.h"
 #include "platform/gui/CControl.h"
@@ -71,10 +72,10 @@ bool APTarvelloEditor::buildControls()
     button16 = controlNamed("Button16");
     const float h =
         parameterStore != nullptr ? parameterStore->getValue(kHarmonicsParameter) : 0.0f;
-    const int lit = h < 0.5f ? 0 : (h < 1.5f ? 1 : 2);
-    setIfPresent(button4, lit == 0 ? 1.0f : 0.0f);
-    setIfPresent(button8, lit == 1 ? 1.0f : 0.0f);
-    setIfPresent(button16, lit == 2 ? 1.0f : 0.0f);
+    const int32_t lit = harmonicCountOf(h);
+    setIfPresent(button4, lit == 4 ? 1.0f : 0.0f);
+    setIfPresent(button8, lit == 8 ? 1.0f : 0.0f);
+    setIfPresent(button16, lit == 16 ? 1.0f : 0.0f);
     return built;
 }
 

@@ -1,11 +1,13 @@
 #include "shell/APTarvelloPlugIn.h"
 
 #include "dsp/APTarvelloAlgo.h"
+#include "dsp/HarmonicCount.h"
 #include "editor/APTarvelloEditor.h"
 #include "params/APTarvelloOpcodes.h"
 #include "platform/vst2/HostText.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -21,18 +23,6 @@ enum Parameter : int32_t
 
 // The enciphered UI description among the library's resources.
 constexpr int32_t kDescriptionResource = 2001;
-
-// A stored value rounded to the nearest selector position, the way the notch bank reads it:
-// at most 0 selects 4 harmonics, 1 selects 8, 2 or more 16.
-int32_t harmonicsSelector(float value)
-{
-    const float rounded = value + 0.5f;
-    if (!(rounded < 2.0f))
-        return 2;
-    if (rounded < 1.0f)
-        return 0;
-    return static_cast<int32_t>(rounded);
-}
 
 void writeFixed2(float value, char* text)
 {
@@ -88,8 +78,9 @@ void APTarvelloPlugIn::getParameterDisplay(int32_t index, char* text)
     const float value = parameterStore ? parameterStore->getValue(index) : 0.0f;
     if (index == kHarmonics)
     {
-        static constexpr const char* kCounts[] = {"4", "8", "16"};
-        vst2::copyHostText(text, kCounts[harmonicsSelector(value)], vst2::kMaxParamTextLen);
+        char count[8] = {};
+        std::to_chars(count, count + sizeof count - 1, harmonicCountOf(value));
+        vst2::copyHostText(text, count, vst2::kMaxParamTextLen);
         return;
     }
     writeFixed2(value, text);
@@ -103,13 +94,12 @@ bool APTarvelloPlugIn::string2parameter(int32_t index, char* text)
     if (index == kHarmonics)
     {
         // The user may type the harmonic count itself.
-        const float rounded = number + 0.5f;
-        if (rounded >= 4.0f && rounded < 5.0f)
-            number = 0.0f;
-        else if (rounded >= 8.0f && rounded < 9.0f)
-            number = 1.0f;
-        else if (rounded >= 16.0f && rounded < 17.0f)
-            number = 2.0f;
+        const float typedCount = std::trunc(number + 0.5f);
+        for (const float selector : harmonicSelectors)
+        {
+            if (typedCount == static_cast<float>(harmonicCountOf(selector)))
+                number = selector;
+        }
     }
     return storeEnteredNumber(index, number);
 }

@@ -5,7 +5,6 @@
 #include "platform/gui/CControlListener.h"
 #include "platform/gui/CDrawContext.h"
 #include "platform/gui/CFrame.h"
-#include "platform/gui/ControlStep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,17 +25,17 @@ constexpr float linearPixelRange = 200.0f;
 
 CKnob::CKnob(const CRect& rect, CControlListener* controlListener, int32_t controlTag,
              CBitmap* backgroundBitmap, CBitmap* handleBitmap, const CPoint& backgroundOffset)
-    : CControl(rect, controlListener, controlTag, backgroundBitmap), offset(backgroundOffset),
-      startAngle(5.0f * pi / 4.0f), rangeAngle(-3.0f * pi / 2.0f)
+    : CContinuousControl(rect, controlListener, controlTag, backgroundBitmap),
+      offset(backgroundOffset), startAngle(5.0f * pi / 4.0f), rangeAngle(-3.0f * pi / 2.0f)
 {
     setHandleBitmap(handleBitmap);
     compute();
 }
 
 CKnob::CKnob(const CKnob& other)
-    : CControl(other), offset(other.offset), handle(other.handle), startAngle(other.startAngle),
-      rangeAngle(other.rangeAngle), halfAngle(other.halfAngle), aCoef(other.aCoef),
-      bCoef(other.bCoef), zoomFactor(other.zoomFactor), inset(other.inset),
+    : CContinuousControl(other), offset(other.offset), handle(other.handle),
+      startAngle(other.startAngle), rangeAngle(other.rangeAngle), halfAngle(other.halfAngle),
+      aCoef(other.aCoef), bCoef(other.bCoef), zoomFactor(other.zoomFactor), inset(other.inset),
       handleLineWidth(other.handleLineWidth), colorHandle(other.colorHandle),
       colorShadowHandle(other.colorShadowHandle)
 {
@@ -197,14 +196,22 @@ bool CKnob::isLinearDrag(const CButtonState& buttons) const
     return (mode == kLinearMode) != alt;
 }
 
+float CKnob::circularDragReference(bool /*firstMove*/) const
+{
+    return value;
+}
+
 CMouseEventResult CKnob::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     if ((buttons & kLButton) == 0)
         return kMouseEventNotHandled;
+    // Control-click: back to the default, without a gesture (no up follows).
     if (checkDefaultValue(buttons))
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    firstPoint = where;
     lastPoint = where;
     dragging = true;
+    turned = false;
     beginEdit();
     return kMouseEventHandled;
 }
@@ -229,6 +236,8 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons
     const float range = vmax - vmin;
     if (isLinearDrag(buttons))
     {
+        // Each step is taken from the previous event, so a knob pushed against an end turns
+        // back as soon as the pointer reverses.
         const float pixels =
             (buttons & kShift) != 0 ? linearPixelRange * zoomFactor : linearPixelRange;
         const auto moved = static_cast<float>((where.x - lastPoint.x) + (lastPoint.y - where.y));
@@ -250,34 +259,22 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons
                 value += step;
             bounceValue();
         }
-        else if (before - atPoint > range / 2.0f)
-            value = vmax;
-        else if (atPoint - before > range / 2.0f)
-            value = vmin;
         else
-            value = atPoint;
+        {
+            const float reference = circularDragReference(!turned);
+            if (reference - atPoint > range / 2.0f)
+                value = vmax;
+            else if (atPoint - reference > range / 2.0f)
+                value = vmin;
+            else
+                value = atPoint;
+        }
+        turned = true;
     }
     lastPoint = where;
     if (value != before && listener != nullptr)
         listener->valueChanged(this);
     return kMouseEventHandled;
-}
-
-bool CKnob::onWheel(const CPoint& /*where*/, float distance, const CButtonState& buttons)
-{
-    if (!getMouseEnabled())
-        return false;
-    stepControlValue(*this, value, wheelStep(*this, distance, buttons));
-    return true;
-}
-
-bool CKnob::onKeyDown(VstKeyCode& key)
-{
-    const float step = arrowKeyStep(*this, key);
-    if (step == 0.0f || !getMouseEnabled())
-        return false;
-    stepControlValue(*this, value, step);
-    return true;
 }
 
 } // namespace VSTGUI

@@ -6,12 +6,12 @@
 // Shift); a Control-click returns it to its default. Thread: the user-interface thread.
 
 #include "platform/gui/CColor.h"
-#include "platform/gui/CControl.h"
+#include "platform/gui/CContinuousControl.h"
 
 namespace VSTGUI
 {
 
-class CKnob : public CControl
+class CKnob : public CContinuousControl
 {
 public:
     // offset: where the background picture is read from (a part of a larger picture).
@@ -28,8 +28,6 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
-    bool onWheel(const CPoint& where, float distance, const CButtonState& buttons) override;
-    bool onKeyDown(VstKeyCode& key) override;
 
     void setMin(float minimum) override;
     void setMax(float maximum) override;
@@ -73,6 +71,13 @@ protected:
     void compute();
     // Linear dragging: the library-wide knob mode is linear, unless Alt swaps it.
     bool isLinearDrag(const CButtonState& buttons) const;
+    // The value an absolute circular drag measures the pointer's value (atPoint) against: a
+    // difference of more than half the range is a jump across the gap between the ends, which
+    // pins the value to the end it came from instead. The kit knob measures from its current
+    // value; firstMove: the drag has not yet followed the pointer.
+    virtual float circularDragReference(bool firstMove) const;
+    // Where the current drag began, in the frame's coordinates.
+    const CPoint& dragStart() const { return firstPoint; }
     void drawBackground(CDrawContext* context);
     virtual void drawHandle(CDrawContext* context);
 
@@ -91,8 +96,11 @@ protected:
     CColor colorShadowHandle = MakeCColor(0, 0, 0, 160);
 
 private:
+    CPoint firstPoint;
     CPoint lastPoint;
     bool dragging = false;
+    // A circular drag has followed the pointer at least once.
+    bool turned = false;
 };
 
 } // namespace VSTGUI

@@ -5,7 +5,6 @@
 #include "platform/gui/CControlListener.h"
 #include "platform/gui/CControlStyles.h"
 #include "platform/gui/CDrawContext.h"
-#include "platform/gui/ControlStep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +23,8 @@ constexpr CCoord barThickness = 3;
 CSlider::CSlider(const CRect& rect, CControlListener* controlListener, int32_t controlTag,
                  CCoord minPosition, CCoord maxPosition, CBitmap* handleBitmap,
                  CBitmap* backgroundBitmap, const CPoint& backgroundOffset, int32_t sliderStyle)
-    : CControl(rect, controlListener, controlTag, backgroundBitmap), offset(backgroundOffset),
-      style(sliderStyle)
+    : CContinuousControl(rect, controlListener, controlTag, backgroundBitmap),
+      offset(backgroundOffset), style(sliderStyle)
 {
     const CCoord origin = (style & kVertical) != 0 ? rect.top : rect.left;
     minPos = minPosition - origin;
@@ -34,9 +33,9 @@ CSlider::CSlider(const CRect& rect, CControlListener* controlListener, int32_t c
 }
 
 CSlider::CSlider(const CSlider& other)
-    : CControl(other), offset(other.offset), offsetHandle(other.offsetHandle), handle(other.handle),
-      colorHandle(other.colorHandle), minPos(other.minPos), maxPos(other.maxPos),
-      style(other.style), zoomFactor(other.zoomFactor),
+    : CContinuousControl(other), offset(other.offset), offsetHandle(other.offsetHandle),
+      handle(other.handle), colorHandle(other.colorHandle), minPos(other.minPos),
+      maxPos(other.maxPos), style(other.style), zoomFactor(other.zoomFactor),
       drawTransparentHandle(other.drawTransparentHandle), handleOffsetSet(other.handleOffsetSet)
 {
     if (handle != nullptr)
@@ -209,23 +208,6 @@ CMouseEventResult CSlider::onMouseUp(CPoint& /*where*/, const CButtonState& /*bu
         endEdit();
     }
     return kMouseEventHandled;
-}
-
-bool CSlider::onWheel(const CPoint& /*where*/, float distance, const CButtonState& buttons)
-{
-    if (!getMouseEnabled())
-        return false;
-    stepControlValue(*this, value, wheelStep(*this, distance, buttons));
-    return true;
-}
-
-bool CSlider::onKeyDown(VstKeyCode& key)
-{
-    const float step = arrowKeyStep(*this, key);
-    if (step == 0.0f || !getMouseEnabled())
-        return false;
-    stepControlValue(*this, value, step);
-    return true;
 }
 
 } // namespace VSTGUI

@@ -7,13 +7,13 @@
 // Thread: the user-interface thread.
 
 #include "platform/gui/CColor.h"
-#include "platform/gui/CControl.h"
+#include "platform/gui/CContinuousControl.h"
 #include "platform/gui/CControlStyles.h"
 
 namespace VSTGUI
 {
 
-class CSlider : public CControl
+class CSlider : public CContinuousControl
 {
 public:
     // minPosition and maxPosition: the handle's first pixel at the two ends of its travel,
@@ -33,8 +33,6 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
-    bool onWheel(const CPoint& where, float distance, const CButtonState& buttons) override;
-    bool onKeyDown(VstKeyCode& key) override;
 
     // The slider remembers the picture; nullptr draws a bar in the handle colour.
     void setHandle(CBitmap* bitmap);

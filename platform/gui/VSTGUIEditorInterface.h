@@ -19,8 +19,6 @@ public:
     virtual void endEdit(int32_t /*index*/) {}
     // The library-wide knob mode (CKnobMode).
     virtual int32_t getKnobMode() const = 0;
-    // Lets the editor do its periodic work while a view runs a loop of its own.
-    virtual void doIdleStuff() {}
 
     CFrame* getFrame() const { return frame; }
 

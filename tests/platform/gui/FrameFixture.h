@@ -26,10 +26,11 @@ inline constexpr Rgb darkBlue{20, 20, 120};
 
 struct RecordingEditor : VSTGUI::VSTGUIEditorInterface
 {
-    int32_t getKnobMode() const override { return VSTGUI::kLinearMode; }
+    int32_t getKnobMode() const override { return knobMode; }
     void beginEdit(int32_t index) override { edits.emplace_back(43, index); }
     void endEdit(int32_t index) override { edits.emplace_back(44, index); }
     std::vector<std::pair<int, int32_t>> edits;
+    int32_t knobMode = VSTGUI::kLinearMode;
 };
 
 class FrameFixture : public ::testing::Test

@@ -58,8 +58,24 @@ function(tarvello_target target)
 endfunction()
 
 # tarvello_test_target(<target>): the same floating-point rules for tests, lighter warnings
-# (GoogleTest macros trip -Wconversion and friends).
+# (GoogleTest macros trip -Wconversion and friends); tests see the whole source tree.
 function(tarvello_test_target target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror ${TARVELLO_FP_OPTIONS})
   tarvello_sanitize(${target})
+endfunction()
+
+# tarvello_include_root(<target> <folder>): the include root that <target> gives itself and
+# everyone linking it holds only <folder> of the source tree (as "<folder>/...", the way our
+# includes are written). A library thus sees the folders of what it links and nothing else:
+# an include against the layering (platform at the bottom, dsp/ on nothing of ours, the
+# editor below the shell) fails to compile.
+function(tarvello_include_root target folder)
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
+  get_filename_component(link_parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${link_parent})
+  if(NOT IS_SYMLINK ${root}/${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
 endfunction()

@@ -32,6 +32,12 @@ float flushed(float value)
 }
 } // namespace
 
+// Four constants are written as their bit patterns: the output depends on every rounding, so
+// each must be one exact float, and a pattern says which without a decimal that the reader has
+// to round in their head. rampSlope 0x4195c84b is 18.7227993 (the ramp reaches 0.5 at the
+// upper threshold); envelopeDecay 0x3f7e353f is 0.993; envelopeGain 0x3be56080 is
+// 0.00700002908706665, that is 1 - 0.993 in single precision, not the float nearest 0.007;
+// detectorLeak 0x3c23d70a is 0.01.
 AdaptiveNotch::AdaptiveNotch(float frequencyHz, float sampleRateHz, float bandwidthHz)
     : frequencyCoefficient(frequencyCoefficientFor(frequencyHz, sampleRateHz)),
       bandwidthCoefficient(bandwidthCoefficientFor(bandwidthHz, sampleRateHz)), innerState(0.0f),

@@ -74,6 +74,9 @@ private:
     float lowerThreshold; // envelope at or below which the notch cuts to depth
     float rampSlope;      // slope of the mix ramp between the thresholds
     float envelope;       // running mean of the magnitude of the removed band
+    // Per-sample decay of the envelope, the same at every sample rate: its time constant of
+    // about 143 samples is 3.0 ms at 48 kHz, 3.2 ms at 44.1 kHz and 1.5 ms at 96 kHz, so the
+    // notches open and close faster at higher rates.
     float envelopeDecay;
     float envelopeGain; // 1 - envelopeDecay in single precision
     float detectorLeak; // share of the band-pass signal kept out of the detector

@@ -5,7 +5,7 @@
 #include "params/COpcodesBasis.h"
 #include "platform/gui/CControl.h"
 #include "platform/gui/CFrame.h"
-#include "shell/CPluginBasis.h"
+#include "platform/vst2/AudioEffect.h"
 
 namespace
 {
@@ -32,14 +32,14 @@ void setIfPresent(VSTGUI::CControl* control, float value)
 }
 } // namespace
 
-APTarvelloEditor::APTarvelloEditor(CPluginBasis* owner, COpcodesBasis* store,
+APTarvelloEditor::APTarvelloEditor(IPlugInInstance* owner, COpcodesBasis* store,
                                    const DescriptionResources* resources)
     : CEditorBasis(owner, store, resources)
 {
     setKnobMode(kLinearKnobMode);
     m_nVstParameters = kHostParameters;
-    if (owner != nullptr)
-        owner->setEditor(this);
+    if (effect != nullptr)
+        effect->setEditor(this);
 }
 
 APTarvelloEditor::~APTarvelloEditor() = default;

@@ -9,7 +9,7 @@
 class APTarvelloEditor : public CEditorBasis
 {
 public:
-    APTarvelloEditor(CPluginBasis* plugIn, COpcodesBasis* store,
+    APTarvelloEditor(IPlugInInstance* plugIn, COpcodesBasis* store,
                      const DescriptionResources* resources);
     ~APTarvelloEditor() override;
 

@@ -8,9 +8,10 @@
 #include "platform/gui/CControl.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/CTooltipSupport.h"
+#include "platform/vst2/AudioEffect.h"
+#include "platform/vst2/KitKeyCode.h"
 #include "platform/win/ResourceTable.h"
 #include "platform/win/messageBox.h"
-#include "shell/CPluginBasis.h"
 #include "uidesc/DescriptionCipher.h"
 #include "uidesc/DescriptionError.h"
 #include "uidesc/FixedText.h"
@@ -38,9 +39,9 @@ bool sameNameIgnoringCase(const char* a, const char* b)
 }
 } // namespace
 
-CEditorBasis::CEditorBasis(CPluginBasis* owner, COpcodesBasis* store,
+CEditorBasis::CEditorBasis(IPlugInInstance* owner, COpcodesBasis* store,
                            const DescriptionResources* resources)
-    : AEffGUIEditor(owner), plugIn(owner), parameterStore(store),
+    : AEffGUIEditor(dynamic_cast<AudioEffect*>(owner)), plugIn(owner), parameterStore(store),
       pendingChanges(store != nullptr ? store->parameterSlots() : 0),
       userInterfaceThread(std::this_thread::get_id())
 {
@@ -326,7 +327,7 @@ void CEditorBasis::showControl(int32_t i)
 
 bool CEditorBasis::onKeyDown(VstKeyCode& key)
 {
-    return plugIn != nullptr && plugIn->onEditorKey(key);
+    return plugIn != nullptr && plugIn->onEditorKey(vst2::kitKeyCode(key));
 }
 
 // ---- Parameters and controls ---------------------------------------------------------------
@@ -457,15 +458,15 @@ int32_t CEditorBasis::parameterOfControl(int32_t i)
 void CEditorBasis::beginControlEdit(int32_t i)
 {
     const int32_t parameter = parameterOfControl(i);
-    if (parameter >= 0)
-        AEffGUIEditor::beginEdit(parameter);
+    if (parameter >= 0 && plugIn != nullptr)
+        plugIn->beginEdit(parameter);
 }
 
 void CEditorBasis::endControlEdit(int32_t i)
 {
     const int32_t parameter = parameterOfControl(i);
-    if (parameter >= 0)
-        AEffGUIEditor::endEdit(parameter);
+    if (parameter >= 0 && plugIn != nullptr)
+        plugIn->endEdit(parameter);
 }
 
 void CEditorBasis::beginEdit(int32_t tag)

@@ -9,6 +9,7 @@
 // The description loader raises DescriptionError ("Resource Not Found" from loadDescription
 // and so from loadDescriptions); the callers catch it, it never reaches the host.
 
+#include "editor/IPlugInInstance.h"
 #include "editor/ImageList.h"
 #include "editor/ParameterChangeMailbox.h"
 #include "platform/gui/CColor.h"
@@ -27,7 +28,6 @@
 #include <vector>
 
 class COpcodesBasis;
-class CPluginBasis;
 class XmlParser;
 
 namespace VSTGUI
@@ -62,8 +62,10 @@ public:
     // formatValue and convertText write at most this many bytes, the zero included.
     static constexpr std::size_t kTextCapacity = 256;
 
-    // resources may be null: the editor then has no description.
-    CEditorBasis(CPluginBasis* plugIn, COpcodesBasis* store, const DescriptionResources* resources);
+    // resources may be null: the editor then has no description. A plug-in instance that is a
+    // VST 2 effect is also the effect of the editor's VST 2 side.
+    CEditorBasis(IPlugInInstance* plugIn, COpcodesBasis* store,
+                 const DescriptionResources* resources);
     ~CEditorBasis() override;
 
     bool open(void* parentWindow) override;
@@ -132,7 +134,7 @@ protected:
     void applyParameterChange(int32_t index, float value);
     bool onUserInterfaceThread() const;
 
-    CPluginBasis* plugIn;
+    IPlugInInstance* plugIn;
     std::unique_ptr<XmlParser> descriptionParser;
     ImageList images;
     COpcodesBasis* parameterStore;

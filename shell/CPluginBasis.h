@@ -13,8 +13,8 @@
 // threads by programLock; the audio thread never takes it and never reads program memory,
 // it sees only the store's atomic values.
 
+#include "editor/IPlugInInstance.h"
 #include "platform/vst2/AudioEffectX.h"
-#include "platform/vst2/VstKeyCode.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,7 +23,7 @@
 
 class COpcodesBasis;
 
-class CPluginBasis : public AudioEffectX
+class CPluginBasis : public AudioEffectX, public IPlugInInstance
 {
 public:
     static constexpr int32_t kProgramNameSize = 64;
@@ -52,6 +52,8 @@ public:
     float getParameter(int32_t index) override;
     // Thread: main.
     void setParameterAutomated(int32_t index, float value) override;
+    void beginEdit(int32_t index) override { AudioEffectX::beginEdit(index); }
+    void endEdit(int32_t index) override { AudioEffectX::endEdit(index); }
     void getParameterName(int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* label) override;
     void getParameterDisplay(int32_t index, char* text) override;
@@ -86,7 +88,7 @@ public:
     // Thread: main.
     virtual void copyProgramName(char* text, int32_t program);
     // The editor forwards key-down events here; answers whether the key was used.
-    virtual bool onEditorKey(const VstKeyCode& /*key*/) { return false; }
+    bool onEditorKey(const VSTGUI::CKeyCode& /*key*/) override { return false; }
     // Called by the library entry right after construction. Thread: the entry's.
     virtual bool initialise();
     // Builds the programs from the parameters' current values. Thread: main.

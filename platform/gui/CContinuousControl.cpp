@@ -39,16 +39,16 @@ bool CContinuousControl::onWheel(const CPoint& /*where*/, float distance,
     return true;
 }
 
-bool CContinuousControl::onKeyDown(VstKeyCode& key)
+bool CContinuousControl::onKeyDown(CKeyCode& key)
 {
     float direction = 0.0f;
-    if (key.virt == VKEY_UP || key.virt == VKEY_RIGHT)
+    if (key.virt == VirtualKey::up || key.virt == VirtualKey::right)
         direction = 1.0f;
-    else if (key.virt == VKEY_DOWN || key.virt == VKEY_LEFT)
+    else if (key.virt == VirtualKey::down || key.virt == VirtualKey::left)
         direction = -1.0f;
     if (direction == 0.0f || !getMouseEnabled())
         return false;
-    stepValue(fine(wheelInc * direction, (key.modifier & MODIFIER_SHIFT) != 0));
+    stepValue(fine(wheelInc * direction, (key.modifier & kKeyShift) != 0));
     return true;
 }
 

@@ -17,7 +17,7 @@ public:
     using CControl::CControl;
 
     bool onWheel(const CPoint& where, float distance, const CButtonState& buttons) override;
-    bool onKeyDown(VstKeyCode& key) override;
+    bool onKeyDown(CKeyCode& key) override;
 
 private:
     void stepValue(float step);

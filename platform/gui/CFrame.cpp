@@ -165,7 +165,7 @@ int32_t CFrame::getKnobMode() const
     return editor != nullptr ? editor->getKnobMode() : kCircularMode;
 }
 
-bool CFrame::onKeyDown(VstKeyCode& key)
+bool CFrame::onKeyDown(CKeyCode& key)
 {
     if (focusView != nullptr && focusView->onKeyDown(key))
         return true;
@@ -180,7 +180,7 @@ bool CFrame::onKeyDown(VstKeyCode& key)
     return false;
 }
 
-bool CFrame::onKeyUp(VstKeyCode& key)
+bool CFrame::onKeyUp(CKeyCode& key)
 {
     if (focusView != nullptr && focusView->onKeyUp(key))
         return true;

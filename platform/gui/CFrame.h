@@ -59,8 +59,8 @@ public:
 
     // Keys from the editor's key opcodes and from X: to the focus view, else to the view under
     // the pointer. False for keys nobody used.
-    bool onKeyDown(VstKeyCode& key) override;
-    bool onKeyUp(VstKeyCode& key) override;
+    bool onKeyDown(CKeyCode& key) override;
+    bool onKeyUp(CKeyCode& key) override;
     // A wheel step from the editor's opcode, at the pointer's last position.
     bool onWheel(float distance);
     using CViewContainer::onWheel;

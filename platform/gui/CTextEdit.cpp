@@ -196,7 +196,7 @@ CMouseEventResult CTextEdit::onMouseUp(CPoint& /*where*/, const CButtonState& /*
     return kMouseEventHandled;
 }
 
-bool CTextEdit::onKeyDown(VstKeyCode& key)
+bool CTextEdit::onKeyDown(CKeyCode& key)
 {
     if (!editing)
         return false;

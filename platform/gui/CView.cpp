@@ -77,11 +77,11 @@ bool CView::onWheel(const CPoint&, float, const CButtonState&)
 {
     return false;
 }
-bool CView::onKeyDown(VstKeyCode&)
+bool CView::onKeyDown(CKeyCode&)
 {
     return false;
 }
-bool CView::onKeyUp(VstKeyCode&)
+bool CView::onKeyUp(CKeyCode&)
 {
     return false;
 }

@@ -7,7 +7,7 @@
 #include "platform/gui/CBaseObject.h"
 #include "platform/gui/CButtonState.h"
 #include "platform/gui/CRect.h"
-#include "platform/vst2/VstKeyCode.h"
+#include "platform/gui/CKeyCode.h"
 
 #include <atomic>
 #include <cstddef>
@@ -54,8 +54,8 @@ public:
     // Wheel: distance in notches, positive away from the user. True when used.
     virtual bool onWheel(const CPoint& where, float distance, const CButtonState& buttons);
     // Keys: true when used; a view answers false for keys it does not use.
-    virtual bool onKeyDown(VstKeyCode& key);
-    virtual bool onKeyUp(VstKeyCode& key);
+    virtual bool onKeyDown(CKeyCode& key);
+    virtual bool onKeyUp(CKeyCode& key);
     // A command notification of the frame's window (identifier in the low 16 bits of
     // wParam, notification code in the high 16): 0 when this view answers it, else non-zero.
     virtual int32_t onCommand(CDrawContext* context, uint32_t wParam, intptr_t lParam);

@@ -324,7 +324,7 @@ void FrameWindow::handle(const xcb_generic_event_t* event)
     case XCB_KEY_RELEASE:
     {
         const auto* keyEvent = reinterpret_cast<const xcb_key_press_event_t*>(event);
-        VstKeyCode key;
+        CKeyCode key;
         if (!x->translate(*keyEvent, key))
             break;
         const bool used = (event->response_type & 0x7f) == XCB_KEY_PRESS ? frame.onKeyDown(key)

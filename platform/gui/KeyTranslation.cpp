@@ -10,28 +10,36 @@ namespace
 struct SpecialKey
 {
     xcb_keysym_t symbol;
-    uint8_t virt;
+    VirtualKey virt;
     char character;
 };
 
 // keysym values from the X protocol's keysym table.
 constexpr SpecialKey specialKeys[] = {
-    {0xff08, VKEY_BACK, 0},      {0xff09, VKEY_TAB, 0},        {0xfe20, VKEY_TAB, 0},
-    {0xff0b, VKEY_CLEAR, 0},     {0xff0d, VKEY_RETURN, 0},     {0xff13, VKEY_PAUSE, 0},
-    {0xff14, VKEY_SCROLL, 0},    {0xff1b, VKEY_ESCAPE, 0},     {0xff50, VKEY_HOME, 0},
-    {0xff51, VKEY_LEFT, 0},      {0xff52, VKEY_UP, 0},         {0xff53, VKEY_RIGHT, 0},
-    {0xff54, VKEY_DOWN, 0},      {0xff55, VKEY_PAGEUP, 0},     {0xff56, VKEY_PAGEDOWN, 0},
-    {0xff57, VKEY_END, 0},       {0xff60, VKEY_SELECT, 0},     {0xff61, VKEY_PRINT, 0},
-    {0xff63, VKEY_INSERT, 0},    {0xff6a, VKEY_HELP, 0},       {0xff7f, VKEY_NUMLOCK, 0},
-    {0xff8d, VKEY_ENTER, 0},     {0xff95, VKEY_HOME, 0},       {0xff96, VKEY_LEFT, 0},
-    {0xff97, VKEY_UP, 0},        {0xff98, VKEY_RIGHT, 0},      {0xff99, VKEY_DOWN, 0},
-    {0xff9a, VKEY_PAGEUP, 0},    {0xff9b, VKEY_PAGEDOWN, 0},   {0xff9c, VKEY_END, 0},
-    {0xff9e, VKEY_INSERT, 0},    {0xff9f, VKEY_DELETE, 0},     {0xffaa, VKEY_MULTIPLY, '*'},
-    {0xffab, VKEY_ADD, '+'},     {0xffac, VKEY_SEPARATOR, ','}, {0xffad, VKEY_SUBTRACT, '-'},
-    {0xffae, VKEY_DECIMAL, '.'}, {0xffaf, VKEY_DIVIDE, '/'},   {0xffbd, VKEY_EQUALS, '='},
-    {0xffe1, VKEY_SHIFT, 0},     {0xffe2, VKEY_SHIFT, 0},      {0xffe3, VKEY_CONTROL, 0},
-    {0xffe4, VKEY_CONTROL, 0},   {0xffe9, VKEY_ALT, 0},        {0xffea, VKEY_ALT, 0},
-    {0xffff, VKEY_DELETE, 0},    {0x0020, VKEY_SPACE, ' '},
+    {0xff08, VirtualKey::back, 0},        {0xff09, VirtualKey::tab, 0},
+    {0xfe20, VirtualKey::tab, 0},         {0xff0b, VirtualKey::clear, 0},
+    {0xff0d, VirtualKey::returnKey, 0},   {0xff13, VirtualKey::pause, 0},
+    {0xff14, VirtualKey::scroll, 0},      {0xff1b, VirtualKey::escape, 0},
+    {0xff50, VirtualKey::home, 0},        {0xff51, VirtualKey::left, 0},
+    {0xff52, VirtualKey::up, 0},          {0xff53, VirtualKey::right, 0},
+    {0xff54, VirtualKey::down, 0},        {0xff55, VirtualKey::pageUp, 0},
+    {0xff56, VirtualKey::pageDown, 0},    {0xff57, VirtualKey::end, 0},
+    {0xff60, VirtualKey::select, 0},      {0xff61, VirtualKey::print, 0},
+    {0xff63, VirtualKey::insert, 0},      {0xff6a, VirtualKey::help, 0},
+    {0xff7f, VirtualKey::numLock, 0},     {0xff8d, VirtualKey::enter, 0},
+    {0xff95, VirtualKey::home, 0},        {0xff96, VirtualKey::left, 0},
+    {0xff97, VirtualKey::up, 0},          {0xff98, VirtualKey::right, 0},
+    {0xff99, VirtualKey::down, 0},        {0xff9a, VirtualKey::pageUp, 0},
+    {0xff9b, VirtualKey::pageDown, 0},    {0xff9c, VirtualKey::end, 0},
+    {0xff9e, VirtualKey::insert, 0},      {0xff9f, VirtualKey::deleteKey, 0},
+    {0xffaa, VirtualKey::multiply, '*'},  {0xffab, VirtualKey::add, '+'},
+    {0xffac, VirtualKey::separator, ','}, {0xffad, VirtualKey::subtract, '-'},
+    {0xffae, VirtualKey::decimal, '.'},   {0xffaf, VirtualKey::divide, '/'},
+    {0xffbd, VirtualKey::equals, '='},    {0xffe1, VirtualKey::shift, 0},
+    {0xffe2, VirtualKey::shift, 0},       {0xffe3, VirtualKey::control, 0},
+    {0xffe4, VirtualKey::control, 0},     {0xffe9, VirtualKey::alt, 0},
+    {0xffea, VirtualKey::alt, 0},         {0xffff, VirtualKey::deleteKey, 0},
+    {0x0020, VirtualKey::space, ' '},
 };
 
 constexpr uint16_t shiftMask = XCB_MOD_MASK_SHIFT;
@@ -40,16 +48,15 @@ constexpr uint16_t numLockMask = XCB_MOD_MASK_2;
 
 } // namespace
 
-bool translateKey(xcb_key_symbols_t* symbols, const xcb_key_press_event_t& event,
-                  VstKeyCode& key)
+bool translateKey(xcb_key_symbols_t* symbols, const xcb_key_press_event_t& event, CKeyCode& key)
 {
-    key = VstKeyCode{0, 0, 0};
+    key = CKeyCode{};
     if ((event.state & XCB_MOD_MASK_SHIFT) != 0)
-        key.modifier |= MODIFIER_SHIFT;
+        key.modifier |= kKeyShift;
     if ((event.state & XCB_MOD_MASK_CONTROL) != 0)
-        key.modifier |= MODIFIER_CONTROL;
+        key.modifier |= kKeyControl;
     if ((event.state & XCB_MOD_MASK_1) != 0)
-        key.modifier |= MODIFIER_ALTERNATE;
+        key.modifier |= kKeyAlt;
 
     const xcb_keysym_t plain = xcb_key_symbols_get_keysym(symbols, event.detail, 0);
     xcb_keysym_t shifted = xcb_key_symbols_get_keysym(symbols, event.detail, 1);
@@ -65,13 +72,15 @@ bool translateKey(xcb_key_symbols_t* symbols, const xcb_key_press_event_t& event
 
     if (symbol >= 0xffb0 && symbol <= 0xffb9)
     {
-        key.virt = static_cast<uint8_t>(VKEY_NUMPAD0 + (symbol - 0xffb0));
+        key.virt =
+            static_cast<VirtualKey>(static_cast<uint32_t>(VirtualKey::numpad0) + (symbol - 0xffb0));
         key.character = static_cast<int32_t>('0' + (symbol - 0xffb0));
         return true;
     }
     if (symbol >= 0xffbe && symbol <= 0xffc9)
     {
-        key.virt = static_cast<uint8_t>(VKEY_F1 + (symbol - 0xffbe));
+        key.virt =
+            static_cast<VirtualKey>(static_cast<uint32_t>(VirtualKey::f1) + (symbol - 0xffbe));
         return true;
     }
     for (const SpecialKey& special : specialKeys)

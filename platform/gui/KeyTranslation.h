@@ -1,7 +1,7 @@
 #pragma once
 // Private to the kit: X key events to the key codes of the editor's key opcodes.
 
-#include "platform/vst2/VstKeyCode.h"
+#include "platform/gui/CKeyCode.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -11,6 +11,6 @@ namespace VSTGUI
 
 // The key code of a key press or release; false for keys that carry nothing (a dead key).
 bool translateKey(xcb_key_symbols_t* symbols, const xcb_key_press_event_t& event,
-                  VstKeyCode& key);
+                  CKeyCode& key);
 
 } // namespace VSTGUI

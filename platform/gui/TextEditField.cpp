@@ -121,42 +121,42 @@ void TextEditField::insert(int32_t codePoint)
     caret = anchor = caret + bytes.size();
 }
 
-TextEditField::KeyResult TextEditField::onKey(const VstKeyCode& key)
+TextEditField::KeyResult TextEditField::onKey(const CKeyCode& key)
 {
-    const bool shift = (key.modifier & MODIFIER_SHIFT) != 0;
-    const bool control = (key.modifier & MODIFIER_CONTROL) != 0;
+    const bool shift = (key.modifier & kKeyShift) != 0;
+    const bool control = (key.modifier & kKeyControl) != 0;
     const size_t selectionStart = std::min(anchor, caret);
     const size_t selectionEnd = std::max(anchor, caret);
     switch (key.virt)
     {
-    case VKEY_RETURN:
-    case VKEY_ENTER:
-    case VKEY_TAB:
+    case VirtualKey::returnKey:
+    case VirtualKey::enter:
+    case VirtualKey::tab:
         return KeyResult::Commit;
-    case VKEY_ESCAPE:
+    case VirtualKey::escape:
         return KeyResult::Cancel;
-    case VKEY_BACK:
+    case VirtualKey::back:
         if (!hasSelection())
             anchor = previousBoundary(caret);
         eraseSelection();
         showCaret();
         return KeyResult::Edited;
-    case VKEY_DELETE:
+    case VirtualKey::deleteKey:
         if (!hasSelection())
             anchor = nextBoundary(caret);
         eraseSelection();
         showCaret();
         return KeyResult::Edited;
-    case VKEY_LEFT:
+    case VirtualKey::left:
         moveCaret(hasSelection() && !shift ? selectionStart : previousBoundary(caret), shift);
         return KeyResult::Edited;
-    case VKEY_RIGHT:
+    case VirtualKey::right:
         moveCaret(hasSelection() && !shift ? selectionEnd : nextBoundary(caret), shift);
         return KeyResult::Edited;
-    case VKEY_HOME:
+    case VirtualKey::home:
         moveCaret(0, shift);
         return KeyResult::Edited;
-    case VKEY_END:
+    case VirtualKey::end:
         moveCaret(text.size(), shift);
         return KeyResult::Edited;
     default:

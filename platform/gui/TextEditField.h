@@ -6,7 +6,7 @@
 #include "platform/gui/CColor.h"
 #include "platform/gui/CDrawContext.h"
 #include "platform/gui/CFont.h"
-#include "platform/vst2/VstKeyCode.h"
+#include "platform/gui/CKeyCode.h"
 
 #include <chrono>
 #include <cstddef>
@@ -45,7 +45,7 @@ public:
     bool hasSelection() const { return anchor != caret; }
     void selectAll();
 
-    KeyResult onKey(const VstKeyCode& key);
+    KeyResult onKey(const CKeyCode& key);
     // Puts the caret at the character boundary nearest to x (the owner's coordinates), as
     // laid out by the last draw; with extend the selection grows from its anchor.
     void placeCaret(CCoord x, bool extend);

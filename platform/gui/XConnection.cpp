@@ -144,7 +144,7 @@ xcb_atom_t XConnection::atom(const char* name)
     return value;
 }
 
-bool XConnection::translate(const xcb_key_press_event_t& event, VstKeyCode& key)
+bool XConnection::translate(const xcb_key_press_event_t& event, CKeyCode& key)
 {
     std::lock_guard<std::mutex> guard(lock);
     return translateKey(symbols, event, key);

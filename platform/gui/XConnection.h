@@ -5,7 +5,7 @@
 // Never the host's display; xcb only; no process-wide error handler.
 // Thread: the user-interface thread(s) of the host; the shared state is locked.
 
-#include "platform/vst2/VstKeyCode.h"
+#include "platform/gui/CKeyCode.h"
 
 #include <cairo.h>
 #include <xcb/xcb.h>
@@ -42,7 +42,7 @@ public:
     xcb_atom_t atom(const char* name);
     // The key code of a key event, by the current keyboard mapping (locked: another frame's
     // thread may be refreshing it); false for keys that carry nothing.
-    bool translate(const xcb_key_press_event_t& event, VstKeyCode& key);
+    bool translate(const xcb_key_press_event_t& event, CKeyCode& key);
     bool broken() const;
 
     // Windows whose events are queued; events of other windows are dropped.

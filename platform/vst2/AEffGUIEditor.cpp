@@ -2,10 +2,14 @@
 
 #include "platform/gui/CFrame.h"
 #include "platform/vst2/AudioEffect.h"
+#include "platform/vst2/KitKeyCode.h"
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* owner) : AEffEditor(owner) {}
 
-AEffGUIEditor::~AEffGUIEditor() { AEffGUIEditor::close(); }
+AEffGUIEditor::~AEffGUIEditor()
+{
+    AEffGUIEditor::close();
+}
 
 bool AEffGUIEditor::getRect(vst2::Rect** result)
 {
@@ -41,12 +45,20 @@ void AEffGUIEditor::idle()
 
 bool AEffGUIEditor::onKeyDown(VstKeyCode& key)
 {
-    return frame != nullptr && frame->onKeyDown(key);
+    VSTGUI::CKeyCode kitKey = vst2::kitKeyCode(key);
+    return frame != nullptr && frame->onKeyDown(kitKey);
 }
 
-bool AEffGUIEditor::onKeyUp(VstKeyCode& key) { return frame != nullptr && frame->onKeyUp(key); }
+bool AEffGUIEditor::onKeyUp(VstKeyCode& key)
+{
+    VSTGUI::CKeyCode kitKey = vst2::kitKeyCode(key);
+    return frame != nullptr && frame->onKeyUp(kitKey);
+}
 
-bool AEffGUIEditor::onWheel(float /*distance*/) { return false; }
+bool AEffGUIEditor::onWheel(float /*distance*/)
+{
+    return false;
+}
 
 bool AEffGUIEditor::setKnobMode(int32_t mode)
 {
@@ -54,13 +66,14 @@ bool AEffGUIEditor::setKnobMode(int32_t mode)
     return true;
 }
 
-void AEffGUIEditor::beginEdit(int32_t index) { callHost(vst2::HostOpcode::beginEdit, index); }
-
-void AEffGUIEditor::endEdit(int32_t index) { callHost(vst2::HostOpcode::endEdit, index); }
-
-void AEffGUIEditor::callHost(int32_t opcode, int32_t index)
+void AEffGUIEditor::beginEdit(int32_t index)
 {
-    if (effect == nullptr || effect->getHostCallback() == nullptr)
-        return;
-    effect->getHostCallback()(effect->getAeffect(), opcode, index, 0, nullptr, 0.0f);
+    if (effect != nullptr)
+        effect->beginEdit(index);
+}
+
+void AEffGUIEditor::endEdit(int32_t index)
+{
+    if (effect != nullptr)
+        effect->endEdit(index);
 }

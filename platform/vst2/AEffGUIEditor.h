@@ -44,7 +44,5 @@ protected:
     vst2::Rect rect{};
 
 private:
-    void callHost(int32_t opcode, int32_t index);
-
     static inline std::atomic<int32_t> knobMode{VSTGUI::kCircularMode};
 };

@@ -67,6 +67,18 @@ void AudioEffect::setParameterAutomated(int32_t index, float value)
     reportAutomation(index, value);
 }
 
+void AudioEffect::beginEdit(int32_t index)
+{
+    if (hostCallback)
+        hostCallback(&cEffect, vst2::HostOpcode::beginEdit, index, 0, nullptr, 0.0f);
+}
+
+void AudioEffect::endEdit(int32_t index)
+{
+    if (hostCallback)
+        hostCallback(&cEffect, vst2::HostOpcode::endEdit, index, 0, nullptr, 0.0f);
+}
+
 void AudioEffect::getProgramName(char* name)
 {
     if (name)

@@ -59,6 +59,10 @@ public:
     virtual float getParameter(int32_t /*index*/) { return 0.0f; }
     // Thread: main (the editor or a host dialog); informs the host for its automation.
     virtual void setParameterAutomated(int32_t index, float value);
+    // Thread: main. The user starts or ends a gesture on parameter index (host callback
+    // opcodes 43 and 44), so that the host records the gesture's changes as one.
+    virtual void beginEdit(int32_t index);
+    virtual void endEdit(int32_t index);
 
     // Thread: audio.
     virtual void processReplacing(float** /*inputs*/, float** /*outputs*/, int32_t /*frames*/) {}

@@ -15,8 +15,7 @@ using HostCallback = intptr_t (*)(EffectRecord* effect, int32_t opcode, int32_t 
                                   intptr_t value, void* ptr, float opt);
 using DispatcherProc = intptr_t (*)(EffectRecord* effect, int32_t opcode, int32_t index,
                                     intptr_t value, void* ptr, float opt);
-using ProcessProc = void (*)(EffectRecord* effect, float** inputs, float** outputs,
-                             int32_t frames);
+using ProcessProc = void (*)(EffectRecord* effect, float** inputs, float** outputs, int32_t frames);
 using ProcessDoubleProc = void (*)(EffectRecord* effect, double** inputs, double** outputs,
                                    int32_t frames);
 using SetParameterProc = void (*)(EffectRecord* effect, int32_t index, float value);
@@ -203,9 +202,9 @@ constexpr int32_t stereo = 1;
 } // namespace SpeakerArrangementType
 
 // Text buffer limits we honour when writing into a host's buffer.
-constexpr int kMaxParamTextLen = 64;    // parameter name, label, display (hosts pass >= 64)
+constexpr int kMaxParamTextLen = 64; // parameter name, label, display (hosts pass >= 64)
 constexpr int kMaxEffectNameLen = 32;
 constexpr int kMaxVendorStrLen = 64;
-constexpr int kMaxProgramNameLen = 24;  // old limit; we write at most this many incl. NUL
+constexpr int kMaxProgramNameLen = 24; // old limit; we write at most this many incl. NUL
 
 } // namespace vst2

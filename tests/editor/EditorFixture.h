@@ -75,7 +75,7 @@ public:
         automated.push_back({index, value});
     }
     void setParameter(int32_t index, float value) override { plain.push_back({index, value}); }
-    bool onEditorKey(const VstKeyCode& key) override
+    bool onEditorKey(const VSTGUI::CKeyCode& key) override
     {
         keys.push_back(key.character);
         return key.character == 'k';

@@ -180,11 +180,11 @@ TEST_F(TextEditFixture, TheOpenFieldIsDrawnInTheWindowAndTakesTheKeyOpcodes)
     EXPECT_NE(capture().at(10, 30), green) << "open: the edit field's own frame";
 
     // The editor's key opcodes reach the focus view too; unused keys are declined.
-    VstKeyCode five{'5', 0, 0};
+    CKeyCode five{'5', VirtualKey::none, 0};
     EXPECT_TRUE(frame->onKeyDown(five));
-    VstKeyCode f1{0, VKEY_F1, 0};
+    CKeyCode f1{0, VirtualKey::f1, 0};
     EXPECT_FALSE(frame->onKeyDown(f1)) << "the host gets the keys the field does not use";
-    VstKeyCode enter{0, VKEY_RETURN, 0};
+    CKeyCode enter{0, VirtualKey::returnKey, 0};
     EXPECT_TRUE(frame->onKeyDown(enter));
     EXPECT_STREQ(edit->getText(), "5");
     idle();

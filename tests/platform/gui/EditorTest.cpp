@@ -13,8 +13,7 @@ namespace
 
 std::vector<std::pair<int32_t, int32_t>> hostCalls; // opcode, index
 
-intptr_t recordingHost(vst2::EffectRecord*, int32_t opcode, int32_t index, intptr_t, void*,
-                       float)
+intptr_t recordingHost(vst2::EffectRecord*, int32_t opcode, int32_t index, intptr_t, void*, float)
 {
     if (opcode == vst2::HostOpcode::beginEdit || opcode == vst2::HostOpcode::endEdit)
         hostCalls.emplace_back(opcode, index);
@@ -81,7 +80,7 @@ TEST_F(EditorFixture, RectangleIsTheSameBeforeDuringAndAfterOpen)
 
 TEST_F(EditorFixture, OddCallOrdersAreHarmless)
 {
-    editor.idle(); // before any open
+    editor.idle();  // before any open
     editor.close(); // close when closed
     ASSERT_TRUE(editor.open(XTestHost::asParent(parent)));
     ASSERT_TRUE(editor.open(XTestHost::asParent(parent))); // again without close
@@ -132,4 +131,40 @@ TEST_F(EditorFixture, KnobModeIsLibraryWideAndKeysAreDeclinedWhenUnused)
     editor.control->usesKeys = false;
     EXPECT_FALSE(editor.onKeyDown(key));
     EXPECT_FALSE(editor.onWheel(1.0f));
+}
+
+TEST_F(EditorFixture, HostKeysReachTheViewsAsTheKitsKeys)
+{
+    ASSERT_TRUE(editor.open(XTestHost::asParent(parent)));
+    idle(2);
+    const auto window =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(editor.getFrame()->getSystemWindow()));
+    host.moveTo(window, 30, 40);
+    ASSERT_TRUE(
+        host.pumpUntil([this] { editor.idle(); }, [this]
+                       { return editor.getFrame()->getCurrentMouseLocation() == CPoint(30, 40); }));
+    const struct
+    {
+        VstKeyCode host;
+        CKeyCode kit;
+    } cases[] = {
+        {{'5', 0, 0}, {'5', VirtualKey::none, 0}},
+        {{0, VKEY_UP, MODIFIER_SHIFT | MODIFIER_CONTROL},
+         {0, VirtualKey::up, kKeyShift | kKeyControl}},
+        {{0, VKEY_F12, MODIFIER_ALTERNATE | MODIFIER_COMMAND},
+         {0, VirtualKey::f12, kKeyAlt | kKeyCommand}},
+        {{'+', VKEY_ADD, 0}, {'+', VirtualKey::add, 0}},
+        {{0, VKEY_EQUALS, 0}, {0, VirtualKey::equals, 0}},
+        {{'x', 200, 0x40}, {'x', VirtualKey::none, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        VstKeyCode key = c.host;
+        EXPECT_TRUE(editor.onKeyDown(key));
+        ASSERT_FALSE(editor.control->keys.empty());
+        const CKeyCode& seen = editor.control->keys.back();
+        EXPECT_EQ(seen.character, c.kit.character) << int(c.host.virt);
+        EXPECT_EQ(seen.virt, c.kit.virt) << int(c.host.virt);
+        EXPECT_EQ(seen.modifier, c.kit.modifier) << int(c.host.virt);
+    }
 }

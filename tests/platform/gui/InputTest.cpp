@@ -162,7 +162,7 @@ TEST_F(InputFixture, FocusViewTakesXKeysAndKeyOpcodesGoToThePointedView)
     EXPECT_EQ(control->keys[0].character, '1');
     EXPECT_EQ(control->keys[1].character, ',');
     EXPECT_EQ(control->keys[2].character, '5');
-    EXPECT_EQ(control->keys[3].virt, VKEY_RETURN);
+    EXPECT_EQ(control->keys[3].virt, VirtualKey::returnKey);
 
     host.click(frameWindow(), 150, 95);
     ASSERT_TRUE(idleUntil([&] { return frame->getFocusView() == nullptr; }))
@@ -173,7 +173,7 @@ TEST_F(InputFixture, FocusViewTakesXKeysAndKeyOpcodesGoToThePointedView)
     control->keys.clear();
     host.moveTo(frameWindow(), insideX, insideY);
     idle();
-    VstKeyCode up{0, VKEY_UP, 0};
+    CKeyCode up{0, VirtualKey::up, 0};
     EXPECT_TRUE(frame->onKeyDown(up));
     control->usesKeys = false;
     EXPECT_FALSE(frame->onKeyDown(up)) << "an unused key is declined for the host";

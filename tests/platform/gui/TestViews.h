@@ -90,7 +90,7 @@ public:
         wheelDistance += distance;
         return true;
     }
-    bool onKeyDown(VstKeyCode& key) override
+    bool onKeyDown(VSTGUI::CKeyCode& key) override
     {
         if (!usesKeys)
             return false;
@@ -104,7 +104,7 @@ public:
     }
 
     std::vector<MouseRecord> mouse;
-    std::vector<VstKeyCode> keys;
+    std::vector<VSTGUI::CKeyCode> keys;
     std::vector<uint32_t> commands;
     float wheelDistance = 0.0f;
     bool usesKeys = true;

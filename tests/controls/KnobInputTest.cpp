@@ -225,6 +225,8 @@ TEST_P(KnobInput, WheelAndArrowKeysStepThePositionByTheIncrement)
 {
     knob->setWheelInc(0.05f);
     placeAt(0.5f);
+    // The keys go where a host puts the keyboard focus: its window, with the knob's frame in it.
+    host.setFocus(parent);
     host.moveTo(frameWindow(), 40, 50);
     idle();
 

@@ -92,4 +92,49 @@ struct LaneOps256
     }
 };
 
+// Two chains of four lanes in one AVX2 register, one in each 128-bit half: channel c in the
+// low half, channel c + 1 in the high half, `stride` floats apart in the lane arrays.
+struct TwoChainsOfFour : LaneOps256
+{
+    static constexpr int width = 4;
+    static constexpr int chains = 2;
+
+    static Float loadChains(const float* p, int32_t stride)
+    {
+        return _mm256_loadu2_m128(p + stride, p);
+    }
+    static void storeChains(float* p, int32_t stride, Float v)
+    {
+        _mm256_storeu2_m128(p + stride, p, v);
+    }
+    static Float samplesAt(const float* const* input, int64_t t)
+    {
+        return _mm256_set_m128(_mm_set1_ps(input[1][t]), _mm_set1_ps(input[0][t]));
+    }
+    static void writeLast(float* const* output, int64_t done, Float v)
+    {
+        output[0][done] = _mm_cvtss_f32(_mm_shuffle_ps(
+            _mm256_castps256_ps128(v), _mm256_castps256_ps128(v), _MM_SHUFFLE(3, 3, 3, 3)));
+        const __m128 high = _mm256_extractf128_ps(v, 1);
+        output[1][done] = _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+
+    // In each half, lanes moved up by one; lane 0 takes the top lane of that half of `carry`.
+    static Float shiftIn(Float v, Float carry)
+    {
+        return _mm256_castsi256_ps(
+            _mm256_alignr_epi8(_mm256_castps_si256(v), _mm256_castps_si256(carry), 12));
+    }
+
+    // Lanes whose harmonic firstLane + (i mod 4) lies in (low, high].
+    static Mask lanesWithin(int32_t low, int32_t high, int32_t firstLane)
+    {
+        const __m256i lane = _mm256_add_epi32(_mm256_set1_epi32(firstLane),
+                                              _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3));
+        return _mm256_castsi256_ps(
+            _mm256_and_si256(_mm256_cmpgt_epi32(lane, _mm256_set1_epi32(low)),
+                             _mm256_cmpgt_epi32(_mm256_set1_epi32(high + 1), lane)));
+    }
+};
+
 } // namespace

@@ -79,4 +79,56 @@ struct LaneOps512
     }
 };
 
+// Two chains of eight lanes in one AVX-512 register, one in each 256-bit half: channel c in
+// the low half, channel c + 1 in the high half, `stride` floats apart in the lane arrays.
+struct TwoChainsOfEight : LaneOps512
+{
+    static constexpr int width = 8;
+    static constexpr int chains = 2;
+
+    static Float halves(__m256 low, __m256 high)
+    {
+        return _mm512_shuffle_f32x4(_mm512_castps256_ps512(low), _mm512_castps256_ps512(high),
+                                    _MM_SHUFFLE(1, 0, 1, 0));
+    }
+    static Float loadChains(const float* p, int32_t stride)
+    {
+        return halves(_mm256_loadu_ps(p), _mm256_loadu_ps(p + stride));
+    }
+    static void storeChains(float* p, int32_t stride, Float v)
+    {
+        _mm256_storeu_ps(p, _mm512_castps512_ps256(v));
+        _mm256_storeu_ps(p + stride,
+                         _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)));
+    }
+    static Float samplesAt(const float* const* input, int64_t t)
+    {
+        return halves(_mm256_set1_ps(input[0][t]), _mm256_set1_ps(input[1][t]));
+    }
+    static void writeLast(float* const* output, int64_t done, Float v)
+    {
+        const __m128 low = _mm512_extractf32x4_ps(v, 1);
+        const __m128 high = _mm512_extractf32x4_ps(v, 3);
+        output[0][done] = _mm_cvtss_f32(_mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 3, 3)));
+        output[1][done] = _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+
+    // In each half, lanes moved up by one; lane 0 takes the top lane of that half of `carry`.
+    static Float shiftIn(Float v, Float carry)
+    {
+        const __m512i up = _mm512_setr_epi32(23, 0, 1, 2, 3, 4, 5, 6, 31, 8, 9, 10, 11, 12, 13, 14);
+        return _mm512_permutex2var_ps(v, up, carry);
+    }
+
+    // Lanes whose harmonic firstLane + (i mod 8) lies in (low, high].
+    static Mask lanesWithin(int32_t low, int32_t high, int32_t firstLane)
+    {
+        const __m512i lane =
+            _mm512_add_epi32(_mm512_set1_epi32(firstLane),
+                             _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7));
+        return _mm512_kand(_mm512_cmpgt_epi32_mask(lane, _mm512_set1_epi32(low)),
+                           _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(high + 1), lane));
+    }
+};
+
 } // namespace

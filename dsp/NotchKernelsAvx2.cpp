@@ -12,13 +12,16 @@ void processNotchLanesAvx2(const NotchLaneArrays& lanes, float* const* input, fl
     switch (lanes.harmonics)
     {
     case 4:
-        runNotchChains<LaneOps128, 1>(lanes, input, output, count);
+        runNotchChains<TwoChainsOfFour, OneChainPerVector<LaneOps128>, 1>(lanes, input, output,
+                                                                          count);
         return;
     case 8:
-        runNotchChains<LaneOps256, 1>(lanes, input, output, count);
+        runNotchChains<OneChainPerVector<LaneOps256>, OneChainPerVector<LaneOps256>, 1>(
+            lanes, input, output, count);
         return;
     case 16:
-        runNotchChains<LaneOps256, 2>(lanes, input, output, count);
+        runNotchChains<OneChainPerVector<LaneOps256>, OneChainPerVector<LaneOps256>, 2>(
+            lanes, input, output, count);
         return;
     }
 }

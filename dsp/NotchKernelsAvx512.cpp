@@ -13,13 +13,16 @@ void processNotchLanesAvx512(const NotchLaneArrays& lanes, float* const* input,
     switch (lanes.harmonics)
     {
     case 4:
-        runNotchChains<LaneOps128, 1>(lanes, input, output, count);
+        runNotchChains<TwoChainsOfFour, OneChainPerVector<LaneOps128>, 1>(lanes, input, output,
+                                                                          count);
         return;
     case 8:
-        runNotchChains<LaneOps256, 1>(lanes, input, output, count);
+        runNotchChains<TwoChainsOfEight, OneChainPerVector<LaneOps256>, 1>(lanes, input, output,
+                                                                           count);
         return;
     case 16:
-        runNotchChains<LaneOps512, 1>(lanes, input, output, count);
+        runNotchChains<OneChainPerVector<LaneOps512>, OneChainPerVector<LaneOps512>, 1>(
+            lanes, input, output, count);
         return;
     }
 }

@@ -11,13 +11,16 @@ void processNotchLanesSse2(const NotchLaneArrays& lanes, float* const* input, fl
     switch (lanes.harmonics)
     {
     case 4:
-        runNotchChains<LaneOps128, 1>(lanes, input, output, count);
+        runNotchChains<OneChainPerVector<LaneOps128>, OneChainPerVector<LaneOps128>, 1>(
+            lanes, input, output, count);
         return;
     case 8:
-        runNotchChains<LaneOps128, 2>(lanes, input, output, count);
+        runNotchChains<OneChainPerVector<LaneOps128>, OneChainPerVector<LaneOps128>, 2>(
+            lanes, input, output, count);
         return;
     case 16:
-        runNotchChains<LaneOps128, 4>(lanes, input, output, count);
+        runNotchChains<OneChainPerVector<LaneOps128>, OneChainPerVector<LaneOps128>, 4>(
+            lanes, input, output, count);
         return;
     }
 }

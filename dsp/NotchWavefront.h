@@ -19,13 +19,35 @@
 namespace
 {
 
-// `Chains` channels of `VectorsPerChain` vectors each, lanes ordered by harmonic.
+// The lane operations L with one chain per vector: L::width lanes of one channel.
+template <class L> struct OneChainPerVector : L
+{
+    using Float = typename L::Float;
+    static constexpr int chains = 1;
+
+    static Float loadChains(const float* p, int32_t /*stride*/) { return L::load(p); }
+    static void storeChains(float* p, int32_t /*stride*/, Float v) { L::store(p, v); }
+    // Each chain's sample t, for its first lane.
+    static Float samplesAt(const float* const* input, int64_t t)
+    {
+        return L::broadcast(input[0][t]);
+    }
+    // Each chain's last lane, as its output sample `done`.
+    static void writeLast(float* const* output, int64_t done, Float v)
+    {
+        output[0][done] = L::top(v);
+    }
+};
+
+// `Chains` channels of `VectorsPerChain` vectors each, lanes ordered by harmonic; L::chains
+// of them side by side in one vector.
 template <class L, int VectorsPerChain, int Chains, int Skew> class NotchWavefront
 {
 public:
     using Float = typename L::Float;
     using Mask = typename L::Mask;
-    static constexpr int vectors = VectorsPerChain * Chains;
+    static_assert(Chains % L::chains == 0);
+    static constexpr int vectors = VectorsPerChain * Chains / L::chains;
     static constexpr int32_t chainLength = VectorsPerChain * L::width;
     // Steps from a sample entering lane 0 to its leaving the last lane.
     static constexpr int32_t latency = Skew * (chainLength - 1);
@@ -46,13 +68,14 @@ public:
         for (int v = 0; v < vectors; ++v)
         {
             const int32_t lane = laneOf(channel, v);
-            k1[v] = L::load(lanes.frequencyCoefficient + lane);
-            k2[v] = L::load(lanes.bandwidthCoefficient + lane);
-            depth[v] = L::load(lanes.depth + lane);
-            inner[v] = L::load(lanes.innerState + lane);
-            outer[v] = L::load(lanes.outerState + lane);
-            envelope[v] = L::load(lanes.envelope + lane);
-            mix[v] = L::load(lanes.mix + lane);
+            const int32_t stride = lanes.laneStride;
+            k1[v] = L::loadChains(lanes.frequencyCoefficient + lane, stride);
+            k2[v] = L::loadChains(lanes.bandwidthCoefficient + lane, stride);
+            depth[v] = L::loadChains(lanes.depth + lane, stride);
+            inner[v] = L::loadChains(lanes.innerState + lane, stride);
+            outer[v] = L::loadChains(lanes.outerState + lane, stride);
+            envelope[v] = L::loadChains(lanes.envelope + lane, stride);
+            mix[v] = L::loadChains(lanes.mix + lane, stride);
             for (int age = 0; age < Skew; ++age)
             {
                 pipe[age][v] = zero;
@@ -99,17 +122,18 @@ public:
                                         L::lessEqual(L::abs(envelopeFlushed), largest));
 
             const int32_t lane = laneOf(firstChannel, v);
-            L::store(lanes.innerState + lane, L::select(finite, innerFlushed, zero));
-            L::store(lanes.outerState + lane, L::select(finite, outerFlushed, zero));
-            L::store(lanes.envelope + lane, L::select(finite, envelopeFlushed, zero));
-            L::store(lanes.mix + lane, L::select(finite, mix[v], depth[v]));
+            const int32_t stride = lanes.laneStride;
+            L::storeChains(lanes.innerState + lane, stride, L::select(finite, innerFlushed, zero));
+            L::storeChains(lanes.outerState + lane, stride, L::select(finite, outerFlushed, zero));
+            L::storeChains(lanes.envelope + lane, stride, L::select(finite, envelopeFlushed, zero));
+            L::storeChains(lanes.mix + lane, stride, L::select(finite, mix[v], depth[v]));
         }
     }
 
 private:
     int32_t laneOf(int32_t channel, int v) const
     {
-        return (channel + v / VectorsPerChain) * lanes.laneStride +
+        return (channel + v / VectorsPerChain * L::chains) * lanes.laneStride +
                (v % VectorsPerChain) * L::width;
     }
 
@@ -118,11 +142,11 @@ private:
         Float x[vectors];
         for (int v = 0; v < vectors; ++v)
         {
-            const int chain = v / VectorsPerChain;
+            const int chain = v / VectorsPerChain * L::chains;
             Float carry;
             if (v % VectorsPerChain == 0)
             {
-                carry = L::broadcast(!WithIdleLanes || t < count ? in[chain][t] : 0.0f);
+                carry = !WithIdleLanes || t < count ? L::samplesAt(in + chain, t) : zero;
             }
             else
             {
@@ -193,9 +217,10 @@ private:
         const int64_t done = t - latency;
         if (!WithIdleLanes || (done >= 0 && done < count))
         {
-            for (int chain = 0; chain < Chains; ++chain)
+            for (int chain = 0; chain < Chains; chain += L::chains)
             {
-                out[chain][done] = L::top(pipe[0][chain * VectorsPerChain + VectorsPerChain - 1]);
+                L::writeLast(out + chain, done,
+                             pipe[0][chain / L::chains * VectorsPerChain + VectorsPerChain - 1]);
             }
         }
     }
@@ -254,19 +279,20 @@ void runNotchGroup(const NotchLaneArrays& lanes, int32_t firstChannel, float* co
     }
 }
 
-// Every channel of `lanes`, in pairs where it can (two chains side by side hide latency).
-template <class L, int VectorsPerChain>
+// Every channel of `lanes`, in pairs where it can (two chains side by side hide latency):
+// a pair through PairOps, a channel left over through SingleOps.
+template <class PairOps, class SingleOps, int VectorsPerChain>
 void runNotchChains(const NotchLaneArrays& lanes, float* const* input, float* const* output,
                     int32_t count)
 {
     int32_t channel = 0;
     for (; channel + 2 <= lanes.channels; channel += 2)
     {
-        runNotchGroup<L, VectorsPerChain, 2>(lanes, channel, input, output, count);
+        runNotchGroup<PairOps, VectorsPerChain, 2>(lanes, channel, input, output, count);
     }
     if (channel < lanes.channels)
     {
-        runNotchGroup<L, VectorsPerChain, 1>(lanes, channel, input, output, count);
+        runNotchGroup<SingleOps, VectorsPerChain, 1>(lanes, channel, input, output, count);
     }
 }
 

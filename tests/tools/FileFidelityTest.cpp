@@ -138,6 +138,11 @@ TEST_F(FileFidelity, ClippingIsCountedAndCanBeRefused)
     EXPECT_FLOAT_EQ(written.samples[100], 8388607.0f / 8388608.0f);
     EXPECT_FLOAT_EQ(written.samples[9000], -1.0f);
 
+    const RunResult compressed = process("loud.wav", "clipped.ogg", {"-q"});
+    ASSERT_EQ(compressed.status, 0) << compressed.err;
+    EXPECT_NE(compressed.err.find(": 40 samples beyond full scale"), std::string::npos)
+        << "a compressed output clips too: " << compressed.err;
+
     const RunResult refused = process("loud.wav", "refused.flac", {"-q", "--no-clip"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("40 samples beyond full scale (the loudest 3.5 dB over) would "

@@ -60,10 +60,7 @@ void AudioWriter::write(const float* interleaved, int64_t frames)
         if (!floatEncoding_)
             for (std::size_t i = 0; i < samples; ++i)
                 if (std::fabs(interleaved[i]) > 1.0f)
-                {
-                    ++clipped_;
-                    loudestClipped_ = std::max(loudestClipped_, std::fabs(interleaved[i]));
-                }
+                    clipped_.add(interleaved[i]);
         wrote = sf_writef_float(file_, interleaved, frames);
     }
     if (wrote != frames)
@@ -80,12 +77,7 @@ void AudioWriter::commit()
     output_.commit();
 }
 
-int64_t AudioWriter::clippedSamples() const
+const ClipCount& AudioWriter::clipped() const
 {
     return quantiser_ ? quantiser_->clipped() : clipped_;
-}
-
-float AudioWriter::loudestClipped() const
-{
-    return quantiser_ ? quantiser_->loudestClipped() : loudestClipped_;
 }

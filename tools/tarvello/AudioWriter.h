@@ -41,8 +41,7 @@ public:
     void write(const float* interleaved, int64_t frames);
     void commit(); // throws RunError
 
-    int64_t clippedSamples() const;
-    float loudestClipped() const; // magnitude of the loudest clipped sample, 1 is full scale
+    const ClipCount& clipped() const;
 
 private:
     OutputFile output_;
@@ -53,6 +52,5 @@ private:
     std::vector<int32_t> integers_;
     std::vector<std::string> lostMetadata_;
     int64_t written_ = 0; // frames
-    int64_t clipped_ = 0; // other encodings: samples beyond full scale
-    float loudestClipped_ = 0.0f;
+    ClipCount clipped_;   // compressed encodings: samples beyond full scale
 };

@@ -121,12 +121,12 @@ Sensitivity sensitivityFor(const std::optional<std::string>& text, bool frequenc
 
 void requireNoClipping(const AudioWriter& writer, const ProcessOptions& options, Progress& display)
 {
-    const int64_t clipped = writer.clippedSamples();
-    if (clipped == 0)
+    const ClipCount& clipped = writer.clipped();
+    if (clipped.samples == 0)
         return;
     const std::string what =
         formatted("%lld samples beyond full scale (the loudest %.1f dB over)",
-                  static_cast<long long>(clipped), 20.0 * std::log10(writer.loudestClipped()));
+                  static_cast<long long>(clipped.samples), 20.0 * std::log10(clipped.loudest));
     if (options.refuseClipping)
         throw RunError(writer.path() + ": " + what + " would clip; nothing written (without " +
                        "--no-clip they are clipped, with a float output they are kept)");

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+void ClipCount::add(float sample)
+{
+    ++samples;
+    loudest = std::max(loudest, std::fabs(sample));
+}
+
 Quantiser::Quantiser(int bits, bool dither)
     : scale_(std::ldexp(1.0, bits - 1)), highest_(scale_ - 1.0), lowest_(-scale_),
       shift_(32 - bits), dither_(dither)
@@ -29,10 +35,7 @@ void Quantiser::convert(const float* in, int32_t* out, std::size_t count)
     {
         const double scaled = static_cast<double>(in[i]) * scale_;
         if (scaled >= highest_ + 0.5 || scaled < lowest_ - 0.5)
-        {
-            ++clipped_;
-            loudestClipped_ = std::max(loudestClipped_, std::fabs(in[i]));
-        }
+            clipped_.add(in[i]);
         const double step = std::nearbyint(dither_ ? scaled + triangular() : scaled);
         const auto value = static_cast<int64_t>(std::clamp(step, lowest_, highest_));
         out[i] = static_cast<int32_t>(static_cast<uint32_t>(value) << shift_);

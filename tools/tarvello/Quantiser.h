@@ -8,6 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// Samples that lay beyond full scale and were clipped to it.
+struct ClipCount
+{
+    int64_t samples = 0;
+    float loudest = 0.0f; // magnitude, 1 is full scale
+
+    void add(float sample);
+};
+
 class Quantiser
 {
 public:
@@ -16,8 +25,7 @@ public:
     // `out` takes left-justified 32-bit integers, as libsndfile's int functions do.
     void convert(const float* in, int32_t* out, std::size_t count);
 
-    int64_t clipped() const { return clipped_; }
-    float loudestClipped() const { return loudestClipped_; } // magnitude, 1 is full scale
+    const ClipCount& clipped() const { return clipped_; }
 
 private:
     double triangular(); // TPDF noise in steps, -1 to 1
@@ -28,6 +36,5 @@ private:
     int shift_;
     bool dither_;
     uint64_t random_ = 0x9E3779B97F4A7C15u;
-    int64_t clipped_ = 0;
-    float loudestClipped_ = 0.0f;
+    ClipCount clipped_;
 };

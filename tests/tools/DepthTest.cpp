@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <numbers>
+#include <string>
 
 // What the hum cut control really does to a quiet component, through the real executable:
 // the cut --depth asks for, and the deepest cut the notches reach at each harmonic.
@@ -29,18 +29,17 @@ protected:
         writeAudio(file("in.wav"), input);
         char frequency[16];
         std::snprintf(frequency, sizeof(frequency), "%.2f", fundamental);
-        std::vector<std::string> args = {"process",   file("in.wav"), file("out.wav"),
-                                         "--plugin",  TARVELLO_PLUGIN, "--frequency",
-                                         frequency,   "--harmonics",   "16",
-                                         "-q"};
+        std::vector<std::string> args = {
+            "process",     file("in.wav"), file("out.wav"), "--plugin", TARVELLO_PLUGIN,
+            "--frequency", frequency,      "--harmonics",   "16",       "-q"};
         args.insert(args.end(), setting.begin(), setting.end());
         const RunResult result = runTarvello(args);
         EXPECT_EQ(result.status, 0) << result.err;
         const Audio output = readAudio(file("out.wav"));
         std::vector<double> cut;
         for (int k = 1; k <= 16; ++k)
-            cut.push_back(20.0 * std::log10(level(input, k * fundamental) /
-                                             level(output, k * fundamental)));
+            cut.push_back(
+                20.0 * std::log10(level(input, k * fundamental) / level(output, k * fundamental)));
         return cut;
     }
 

@@ -122,10 +122,10 @@ TEST_F(HumDetectorTest, HoldsOnMusicAndSpeech)
         const std::vector<double> program = c.speech
                                                 ? speechLike(48000, seconds, -20.0, c.seed)
                                                 : musicLike(48000, seconds, -18.0, bass, c.seed);
-        const HumEstimate estimate = detect(monoOf(
-            program, c.fundamental > 0.0
-                         ? humSeries(48000, seconds, c.fundamental, c.harmonics, c.levelDb)
-                         : std::vector<double>{}));
+        const HumEstimate estimate =
+            detect(monoOf(program, c.fundamental > 0.0 ? humSeries(48000, seconds, c.fundamental,
+                                                                   c.harmonics, c.levelDb)
+                                                       : std::vector<double>{}));
         if (c.fundamental == 0.0)
         {
             EXPECT_FALSE(estimate.found) << estimate.fundamental << " Hz";
@@ -147,9 +147,9 @@ TEST_F(HumDetectorTest, DetectSaysWhenThereIsNoHumAndTakesARange)
                monoOf(musicLike(48000, 12.0, -18.0, {49.0, 61.74, 55.0}, 2), {}));
     const RunResult music = runTarvello({"detect", file("music.wav"), "-q"});
     EXPECT_EQ(music.status, 1);
-    EXPECT_NE(music.err.find("no mains hum found in " + file("music.wav") +
-                             " between 45 and 65 Hz"),
-              std::string::npos)
+    EXPECT_NE(
+        music.err.find("no mains hum found in " + file("music.wav") + " between 45 and 65 Hz"),
+        std::string::npos)
         << music.err;
 
     // Hum at 42 Hz (a slow tape) is outside the usual search, inside a given one.

@@ -14,7 +14,8 @@ void scaleToRms(std::vector<double>& samples, double rmsDb)
     double sum = 0.0;
     for (const double x : samples)
         sum += x * x;
-    const double rms = std::sqrt(sum / static_cast<double>(std::max<std::size_t>(samples.size(), 1)));
+    const double rms =
+        std::sqrt(sum / static_cast<double>(std::max<std::size_t>(samples.size(), 1)));
     const double gain = rms > 0.0 ? std::pow(10.0, rmsDb / 20.0) / rms : 0.0;
     for (double& x : samples)
         x *= gain;
@@ -81,7 +82,8 @@ std::vector<double> speechLike(int sampleRate, double seconds, double rmsDb, uns
             // An unvoiced consonant now and then: a burst of brightened noise.
             if (unit(random) < 0.4)
             {
-                const auto length = static_cast<std::size_t>((0.04 + 0.06 * unit(random)) * sampleRate);
+                const auto length =
+                    static_cast<std::size_t>((0.04 + 0.06 * unit(random)) * sampleRate);
                 double previous = 0.0;
                 for (std::size_t i = 0; i < length && at + i < total; ++i)
                 {
@@ -127,8 +129,8 @@ std::vector<double> musicLike(int sampleRate, double seconds, double rmsDb,
     for (double t = 0.05; t < seconds;)
     {
         const double length = 0.25 + 0.75 * unit(random);
-        const double note = bassNotes[static_cast<std::size_t>(unit(random) * bassNotes.size()) %
-                                      bassNotes.size()];
+        const double note =
+            bassNotes[static_cast<std::size_t>(unit(random) * bassNotes.size()) % bassNotes.size()];
         addPluck(out, static_cast<std::size_t>(t * sampleRate), note, 0.5, length, sampleRate,
                  random);
         t += length + 0.1 * unit(random);
@@ -149,11 +151,12 @@ std::vector<double> musicLike(int sampleRate, double seconds, double rmsDb,
     {
         const auto start = static_cast<std::size_t>(t * sampleRate);
         double previous = 0.0;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(0.05 * sampleRate) && start + i < total;
-             ++i)
+        for (std::size_t i = 0;
+             i < static_cast<std::size_t>(0.05 * sampleRate) && start + i < total; ++i)
         {
             const double n = noise(random);
-            out[start + i] += 0.05 * (n - previous) * std::exp(-static_cast<double>(i) / (0.01 * sampleRate));
+            out[start + i] +=
+                0.05 * (n - previous) * std::exp(-static_cast<double>(i) / (0.01 * sampleRate));
             previous = n;
         }
     }
@@ -163,7 +166,8 @@ std::vector<double> musicLike(int sampleRate, double seconds, double rmsDb,
 
 double humAmplitude(int number, int count, double levelDb)
 {
-    const auto shape = [](int k) { return (k % 2 ? 1.0 : 0.4) / std::sqrt(static_cast<double>(k)); };
+    const auto shape = [](int k)
+    { return (k % 2 ? 1.0 : 0.4) / std::sqrt(static_cast<double>(k)); };
     double power = 0.0;
     for (int k = 1; k <= count; ++k)
         power += shape(k) * shape(k);

@@ -69,7 +69,8 @@ TEST_F(ReportTest, CountsOnlyTheHumAndSaysWhereItIsGone)
     for (int k = 13; k <= 16; ++k)
         EXPECT_NE(unchanged.find(std::to_string(k * 49.93).substr(0, 6) + " Hz  no hum line"),
                   std::string::npos)
-            << k << "\n" << unchanged;
+            << k << "\n"
+            << unchanged;
 
     // Speech partials that cross a harmonic stay in both files, so the figure may fall short
     // of the truth where they do, but never claims more than was removed.
@@ -87,9 +88,9 @@ TEST_F(ReportTest, CountsOnlyTheHumAndSaysWhereItIsGone)
     EXPECT_NE(gone.find("Sensitivity: --sensitivity auto takes"), std::string::npos);
 
     // The same figures for scripts.
-    const RunResult json = runTarvello({"report", file("in.wav"), file("gone.wav"), "-o",
-                                        file("report.png"), "--frequency", "49.93", "-q",
-                                        "--json"});
+    const RunResult json =
+        runTarvello({"report", file("in.wav"), file("gone.wav"), "-o", file("report.png"),
+                     "--frequency", "49.93", "-q", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
     writeText("report.json", json.out);
     const RunResult answer = runProgram(

@@ -81,10 +81,9 @@ protected:
     {
         char frequency[16];
         std::snprintf(frequency, sizeof(frequency), "%.2f", fundamental);
-        const RunResult result =
-            runTarvello({"process", file(name), file("out-" + name), "--plugin", TARVELLO_PLUGIN,
-                         "--frequency", frequency, "--harmonics", "16", "--gain", "74",
-                         "--sensitivity", sensitivity});
+        const RunResult result = runTarvello(
+            {"process", file(name), file("out-" + name), "--plugin", TARVELLO_PLUGIN, "--frequency",
+             frequency, "--harmonics", "16", "--gain", "74", "--sensitivity", sensitivity});
         EXPECT_EQ(result.status, 0) << result.err;
         std::smatch match;
         if (chosen && std::regex_search(result.err, match, std::regex("sensitivity ([0-9]+) dB")))
@@ -119,7 +118,8 @@ protected:
         if (chosen)
             *chosen = used;
         std::vector<double> humThrough(program.size()), programOut(program.size());
-        for (std::size_t i = 0; i < program.size() && i < outPlus.size() && i < outMinus.size(); ++i)
+        for (std::size_t i = 0; i < program.size() && i < outPlus.size() && i < outMinus.size();
+             ++i)
         {
             humThrough[i] = 0.5 * (outPlus[i] - outMinus[i]);
             programOut[i] = 0.5 * (outPlus[i] + outMinus[i]);
@@ -161,8 +161,7 @@ TEST_F(SensitivityTest, AutoCutsLoudHumAndLeavesTheRestAsItWas)
             for (std::size_t i = 0; i < withRest.size(); ++i)
                 withRest[i] += above[i];
             std::string chosen;
-            const Outcome automatic =
-                measure(withRest, hum, program.fundamental, "auto", &chosen);
+            const Outcome automatic = measure(withRest, hum, program.fundamental, "auto", &chosen);
             const Outcome plain = measure(withRest, hum, program.fundamental, "0", nullptr);
             std::printf("%-6s hum %5.0f dBFS | sensitivity 0: hum -%4.1f dB, outside %+5.2f dB, "
                         "inside %+6.2f dB | auto (%s dB): hum -%4.1f dB, outside %+5.2f dB, "

@@ -11,9 +11,9 @@
 
 namespace
 {
-constexpr double floorHalfWidth = 10.0; // Hz either side for the median noise floor
-constexpr double drift = 0.002;         // mains frequency wander the bands allow for
-constexpr double gainMarginDb = 6.0;    // cut this far below the noise floor
+constexpr double floorHalfWidth = 10.0;     // Hz either side for the median noise floor
+constexpr double drift = 0.002;             // mains frequency wander the bands allow for
+constexpr double gainMarginDb = 6.0;        // cut this far below the noise floor
 constexpr double clearFundamentalDb = 24.0; // a fundamental this clear is hum on its own
 constexpr double candidateFloorDb = 12.0;   // lines that make a candidate series
 constexpr int minimumLines = 3;             // steady lines that make hum
@@ -56,8 +56,9 @@ bool keepsItsLevel(const PowerSpectrum& measured, std::size_t bin)
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(segments / 2),
                      sorted.end());
     const double usual = sorted[segments / 2];
-    const auto kept = std::count_if(levels.begin(), levels.end(), [&](double level)
-                                    { return level >= usual - belowDb && level <= usual + aboveDb; });
+    const auto kept = std::count_if(
+        levels.begin(), levels.end(),
+        [&](double level) { return level >= usual - belowDb && level <= usual + aboveDb; });
     return static_cast<double>(kept) >= share * static_cast<double>(segments);
 }
 
@@ -77,14 +78,14 @@ bool lineInThePauses(const PowerSpectrum& pauses, double frequency)
 {
     constexpr double ringInner = 12.0; // Hz: beyond the frames' main lobe
     constexpr double ringOuter = 24.0;
-    const long peak =
-        pauses.strongestPeak(frequency - 2.0 * pauses.binWidth(), frequency + 2.0 * pauses.binWidth());
+    const long peak = pauses.strongestPeak(frequency - 2.0 * pauses.binWidth(),
+                                           frequency + 2.0 * pauses.binWidth());
     if (peak < 0)
         return false;
-    const double floor = std::max(pauses.floorPower(frequency - 0.5 * (ringInner + ringOuter),
-                                                    0.5 * (ringOuter - ringInner)),
-                                  pauses.floorPower(frequency + 0.5 * (ringInner + ringOuter),
-                                                    0.5 * (ringOuter - ringInner)));
+    const double floor = std::max(
+        pauses.floorPower(frequency - 0.5 * (ringInner + ringOuter), 0.5 * (ringOuter - ringInner)),
+        pauses.floorPower(frequency + 0.5 * (ringInner + ringOuter),
+                          0.5 * (ringOuter - ringInner)));
     return powerToDb(pauses.peakPower(static_cast<std::size_t>(peak))) - powerToDb(floor) >=
            HumDetector::aboveFloorDb;
 }
@@ -128,9 +129,9 @@ double prominenceDb(const Views& views, double frequency, double halfWidth, bool
     const double prominence = peakProminenceDb(views.steady, frequency, halfWidth, bin);
     if (prominence < (strict ? HumDetector::aboveFloorDb : candidateFloorDb))
         return 0.0;
-    const bool steady = strict ? steadyLine(views.fine, frequency, true) &&
-                                     keepsItsLevel(views.measured, bin)
-                               : steadyLine(views.fine, views.steady.frequencyOf(bin), false);
+    const bool steady =
+        strict ? steadyLine(views.fine, frequency, true) && keepsItsLevel(views.measured, bin)
+               : steadyLine(views.fine, views.steady.frequencyOf(bin), false);
     return steady ? prominence : 0.0;
 }
 
@@ -208,7 +209,8 @@ std::vector<double> candidates(const Views& views, const SearchRange& range, std
     std::sort(peaks.begin(), peaks.end(), std::greater<>());
     std::vector<double> chosen;
     for (std::size_t i = 0; i < peaks.size() && chosen.size() < count; ++i)
-        if (std::none_of(chosen.begin(), chosen.end(), [&](double taken)
+        if (std::none_of(chosen.begin(), chosen.end(),
+                         [&](double taken)
                          { return std::fabs(taken - peaks[i].second) < distinct; }))
             chosen.push_back(peaks[i].second);
     return chosen;
@@ -268,7 +270,8 @@ HumEstimate HumDetector::detect(const PowerSpectrum& measured, const SearchRange
     HumEstimate estimate;
     if (best <= 0.0)
         return estimate;
-    estimate.fundamental = std::clamp(std::round(fundamental * 100.0) / 100.0, range.low, range.high);
+    estimate.fundamental =
+        std::clamp(std::round(fundamental * 100.0) / 100.0, range.low, range.high);
 
     int highest = 0;
     double strongest = 0.0;

@@ -96,7 +96,8 @@ SegmentPlan SegmentPlan::forFile(int sampleRate, int64_t frames)
 
 PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progressStyle)
 {
-    return measure(reader, progressStyle, SegmentPlan::forFile(reader.sampleRate(), reader.frames()));
+    return measure(reader, progressStyle,
+                   SegmentPlan::forFile(reader.sampleRate(), reader.frames()));
 }
 
 namespace
@@ -112,22 +113,21 @@ public:
     {
         for (int64_t n = 0; n < length; ++n)
         {
-            const double x = length > 1 ? 2.0 * static_cast<double>(n) /
-                                                  static_cast<double>(length - 1) - 1.0
-                                        : 0.0;
-            const double w =
-                besselI0(beta * std::sqrt(1.0 - x * x)) / besselI0(beta);
+            const double x =
+                length > 1 ? 2.0 * static_cast<double>(n) / static_cast<double>(length - 1) - 1.0
+                           : 0.0;
+            const double w = besselI0(beta * std::sqrt(1.0 - x * x)) / besselI0(beta);
             window_[static_cast<std::size_t>(n)] = w;
             windowSum_ += w;
             windowSquares_ += w * w;
         }
-        in_.reset(static_cast<double*>(
-            fftw_malloc(sizeof(double) * static_cast<std::size_t>(fftSize_))));
+        in_.reset(
+            static_cast<double*>(fftw_malloc(sizeof(double) * static_cast<std::size_t>(fftSize_))));
         out_.reset(static_cast<fftw_complex*>(
             fftw_malloc(sizeof(fftw_complex) * static_cast<std::size_t>(bins()))));
         const std::lock_guard<std::mutex> lock(fftwPlannerLock());
-        plan_.reset(fftw_plan_dft_r2c_1d(static_cast<int>(fftSize_), in_.get(), out_.get(),
-                                         FFTW_ESTIMATE));
+        plan_.reset(
+            fftw_plan_dft_r2c_1d(static_cast<int>(fftSize_), in_.get(), out_.get(), FFTW_ESTIMATE));
     }
 
     int64_t bins() const { return fftSize_ / 2 + 1; }
@@ -233,8 +233,8 @@ PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progre
     spectrum.steadyLineWidth_ = segment.lineWidth(reader.sampleRate());
     spectrum.power_.assign(static_cast<std::size_t>(outBins), 0.0);
 
-    const auto steadyBins = std::min<std::size_t>(spectrum.binOf(steadyCeiling) + 1,
-                                                  static_cast<std::size_t>(outBins));
+    const auto steadyBins =
+        std::min<std::size_t>(spectrum.binOf(steadyCeiling) + 1, static_cast<std::size_t>(outBins));
     std::vector<float>& segmentPowers = spectrum.segmentPowers_;
     segmentPowers.assign(steadyBins * static_cast<std::size_t>(plan.count), 0.0f);
     std::vector<float> block(static_cast<std::size_t>(length * channels));
@@ -261,15 +261,16 @@ PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progre
         power /= averages;
     spectrum.finishPowers();
     // At each bin, the mean of the quarter of the segments that are quietest around it.
-    spectrum.steadyPower_ = quietestMeans(
-        segmentPowers, steadyBins, static_cast<std::size_t>(plan.count),
-        static_cast<std::size_t>(std::lround(quietAround / spectrum.binWidth_)),
-        static_cast<std::size_t>(std::max<int64_t>(plan.count / 4, 1)));
+    spectrum.steadyPower_ =
+        quietestMeans(segmentPowers, steadyBins, static_cast<std::size_t>(plan.count),
+                      static_cast<std::size_t>(std::lround(quietAround / spectrum.binWidth_)),
+                      static_cast<std::size_t>(std::max<int64_t>(plan.count / 4, 1)));
 
     // The pause view: short frames, at each bin the mean of the quietest of them around it.
     {
         const int64_t frameLength = std::min<int64_t>(
-            reader.frames(), powerOfTwoAtLeast(static_cast<int64_t>(frameSeconds * reader.sampleRate())));
+            reader.frames(),
+            powerOfTwoAtLeast(static_cast<int64_t>(frameSeconds * reader.sampleRate())));
         WindowedTransform frame(std::max<int64_t>(frameLength, 1), frameBeta);
         spectrum.pauseBinWidth_ = frame.binWidth(reader.sampleRate());
         const auto pauseBins = std::min<std::size_t>(
@@ -298,10 +299,10 @@ PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progre
                         static_cast<float>(frame.power(static_cast<int64_t>(b)) / channels);
             }
         }
-        spectrum.pausePower_ =
-            quietestMeans(powers, pauseBins, count,
-                          static_cast<std::size_t>(std::lround(pauseAround / spectrum.pauseBinWidth_)),
-                          std::max<std::size_t>(count / 10, 1));
+        spectrum.pausePower_ = quietestMeans(
+            powers, pauseBins, count,
+            static_cast<std::size_t>(std::lround(pauseAround / spectrum.pauseBinWidth_)),
+            std::max<std::size_t>(count / 10, 1));
     }
 
     // The fine view: long stretches, each in one transform, their powers averaged.

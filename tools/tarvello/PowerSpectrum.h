@@ -104,7 +104,7 @@ private:
     double bandScale_ = 0.0;
     double steadyLineWidth_ = 0.0;
     std::vector<double> power_;
-    std::vector<double> cumulative_;  // cumulative_[b] = sum of power_[0..b)
+    std::vector<double> cumulative_;   // cumulative_[b] = sum of power_[0..b)
     std::vector<double> steadyPower_;  // bins below steadyCeiling
     std::vector<float> segmentPowers_; // [bin][segment], bins below steadyCeiling
     double pauseBinWidth_ = 0.0;

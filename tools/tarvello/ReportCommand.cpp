@@ -43,16 +43,16 @@ std::string reportOn(const ReportJob& job, TarvelloSettings settings, Progress::
     {
         const HumEstimate estimate = HumDetector::detect(before);
         if (!estimate.found)
-            throw RunError("no mains hum found in " + job.beforePath + " " +
-                           SearchRange{}.text() + "; give --frequency and --harmonics");
+            throw RunError("no mains hum found in " + job.beforePath + " " + SearchRange{}.text() +
+                           "; give --frequency and --harmonics");
         settings.autoFrequency = !settings.frequency;
         settings.resolveAuto(estimate);
     }
     ReportNumbers numbers =
         ReportNumbers::compare(before, after, *settings.frequency, *settings.harmonics);
     numbers.autoSensitivityDb =
-        Sensitivity::choose(NotchBandLevels::measure(beforeFile, *settings.frequency,
-                                                     *settings.harmonics, style))
+        Sensitivity::choose(
+            NotchBandLevels::measure(beforeFile, *settings.frequency, *settings.harmonics, style))
             .db();
     ReportPicture::write(job.picture, before, after, numbers,
                          {beforeFile.path(), afterFile.path()});

@@ -94,8 +94,8 @@ Line lineAt(const PowerSpectrum& fine, const LineBins& bins, double clearDb)
     const double floorMedian = fine.floorPower(centre, floorHalfWidth);
     const double ring = fine.bandPower(centre - floorHalfWidth, centre + floorHalfWidth) -
                         fine.bandPower(bins.low, bins.high);
-    const double ringBins = 2.0 * floorHalfWidth / fine.binWidth() -
-                            (bins.high - bins.low) / fine.binWidth();
+    const double ringBins =
+        2.0 * floorHalfWidth / fine.binWidth() - (bins.high - bins.low) / fine.binWidth();
     const double lineBinCount = (bins.high - bins.low) / fine.binWidth() + 1.0;
     const double floorPerBin = std::max(ring, 0.0) / std::max(ringBins, 1.0);
     Line line;
@@ -138,12 +138,13 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
         const LineBins bins = lineBins(fineBefore, f);
         const Line lineBefore = lineAt(fineBefore, bins, humClearDb);
         const Line lineAfter = lineAt(fineAfter, bins, leftClearDb);
-        HarmonicComparison row{k,
-                               f,
-                               lineBefore.clear,
-                               sineLevelDb(lineBefore.power),
-                               sineLevelDb(lineAfter.clear ? lineAfter.power : lineAfter.floorPower),
-                               !lineAfter.clear};
+        HarmonicComparison row{
+            k,
+            f,
+            lineBefore.clear,
+            sineLevelDb(lineBefore.power),
+            sineLevelDb(lineAfter.clear ? lineAfter.power : lineAfter.floorPower),
+            !lineAfter.clear};
         if (row.hum)
         {
             ++numbers.humHarmonics;

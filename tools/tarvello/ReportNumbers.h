@@ -28,8 +28,8 @@ struct ReportNumbers
     int humHarmonics = 0;     // rows with hum
     double humBeforeDb = 0.0; // the hum lines together, dBFS
     double humAfterDb = 0.0;
-    bool humAfterAtMost = false;   // some harmonic is at the floor: the hum left is at most this
-    double otherBeforeDb = 0.0;    // everything else inside the notch bands
+    bool humAfterAtMost = false; // some harmonic is at the floor: the hum left is at most this
+    double otherBeforeDb = 0.0;  // everything else inside the notch bands
     double otherAfterDb = 0.0;
     double broadbandBeforeDb = 0.0; // 20 Hz to 20 kHz (or Nyquist) outside the notch bands
     double broadbandAfterDb = 0.0;

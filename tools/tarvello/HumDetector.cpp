@@ -62,7 +62,7 @@ bool keepsItsLevel(const PowerSpectrum& measured, std::size_t bin)
     return static_cast<double>(kept) >= share * static_cast<double>(segments);
 }
 
-// The two views of one file's spectrum that the search looks at.
+// The views of one file's spectrum that the search looks at (see PowerSpectrum).
 struct Views
 {
     const PowerSpectrum& measured;
@@ -96,14 +96,13 @@ bool lineInThePauses(const PowerSpectrum& pauses, double frequency)
 bool steadyLine(const PowerSpectrum& fine, double frequency, bool exact)
 {
     const double steady = fine.steadyLineWidth();
-    const double reach = steady;
-    const long peak = fine.strongestPeak(frequency - reach, frequency + reach);
+    const long peak = fine.strongestPeak(frequency - steady, frequency + steady);
     if (peak < 0)
         return false;
     const double width = fine.peakWidth(static_cast<std::size_t>(peak));
     if (width < narrowestLine * steady || width > widestLine * steady + lineWander * frequency)
         return false;
-    return !exact || std::fabs(fine.peakFrequency(frequency, reach) - frequency) <=
+    return !exact || std::fabs(fine.peakFrequency(frequency, steady) - frequency) <=
                          lineOffset * steady + offsetWander * frequency;
 }
 

@@ -78,11 +78,25 @@ std::vector<Batch::Result> Batch::run(const std::vector<std::string>& names, uns
         results[0].done = true;
         return results;
     }
+    // The largest files first, so that no long one starts when the others are nearly done.
+    std::vector<std::size_t> order(names.size());
+    std::vector<uintmax_t> sizes(names.size(), 0);
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        order[i] = i;
+        std::error_code error;
+        sizes[i] = std::filesystem::file_size(names[i], error);
+        if (error)
+            sizes[i] = 0;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
     std::atomic<std::size_t> next{0};
     const auto worker = [&]
     {
-        for (std::size_t i = next++; i < names.size(); i = next++)
+        for (std::size_t n = next++; n < names.size(); n = next++)
         {
+            const std::size_t i = order[n];
             results[i] = runOne(names[i], work, i, display);
             if (!results[i].done)
                 display.note("tarvello: " + results[i].error);

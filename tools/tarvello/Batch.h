@@ -1,6 +1,6 @@
 #pragma once
 // Several files through one command: each file is one job, and up to `jobs` of them run at a
-// time, each on its own thread. A job that fails is reported at once and the others go on;
+// time, each on its own thread, the largest files first. A job that fails is reported at once and the others go on;
 // the exit status then says that some failed. A single file runs on the calling thread and
 // its error ends the command as usual.
 

@@ -10,7 +10,16 @@ set(TARVELLO_FP_OPTIONS -ffp-contract=off -fno-fast-math -fno-unsafe-math-optimi
 
 set(TARVELLO_WARNING_OPTIONS -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wno-sign-conversion -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
-    -Wformat=2 -Werror)
+    -Wformat=2)
+set(TARVELLO_TEST_WARNING_OPTIONS -Wall -Wextra)
+
+# Off by default, so that a compiler with warnings of its own still builds the plug-in;
+# scripts/test turns it on, for both compilers it builds with.
+option(TARVELLO_WARNINGS_AS_ERRORS "Treat every compiler warning in our code as an error" OFF)
+if(TARVELLO_WARNINGS_AS_ERRORS)
+  list(APPEND TARVELLO_WARNING_OPTIONS -Werror)
+  list(APPEND TARVELLO_TEST_WARNING_OPTIONS -Werror)
+endif()
 
 # TARVELLO_SANITIZE: a sanitizer for every target of ours. "address" (or ON) is
 # AddressSanitizer with leak detection plus UndefinedBehaviorSanitizer; "thread" is
@@ -61,7 +70,7 @@ endfunction()
 # (GoogleTest macros trip -Wconversion and friends); tests see the whole source tree.
 function(tarvello_test_target target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror ${TARVELLO_FP_OPTIONS})
+  target_compile_options(${target} PRIVATE ${TARVELLO_TEST_WARNING_OPTIONS} ${TARVELLO_FP_OPTIONS})
   tarvello_sanitize(${target})
 endfunction()
 

@@ -5,7 +5,7 @@ set -eu
 plugin=$1
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 if [ ! -x "$scanner" ]; then
-  echo "$scanner is missing: install the ardour package (scripts/setup does)" >&2
+  echo "$scanner is missing: install the ardour package (scripts/test installs it)" >&2
   exit 1
 fi
 home=$(mktemp -d)

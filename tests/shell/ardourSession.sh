@@ -11,7 +11,7 @@ lua=/usr/bin/ardour7-lua
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 for tool in "$lua" "$scanner"; do
   if [ ! -x "$tool" ]; then
-    echo "$tool is missing: install the ardour package (scripts/setup does)" >&2
+    echo "$tool is missing: install the ardour package (scripts/test installs it)" >&2
     exit 1
   fi
 done

@@ -8,7 +8,7 @@ set -eu
 plugin=$1
 scanner=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
 if [ ! -x "$scanner" ]; then
-  echo "$scanner is missing: install the qtractor package (scripts/setup does)" >&2
+  echo "$scanner is missing: install the qtractor package (scripts/test installs it)" >&2
   exit 1
 fi
 home=$(mktemp -d)

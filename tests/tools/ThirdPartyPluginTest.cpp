@@ -12,7 +12,7 @@ protected:
     {
         TempFolder::SetUp();
         if (!pluginAvailable(THIRD_PARTY_PLUGIN))
-            GTEST_SKIP() << THIRD_PARTY_PLUGIN << " is not installed (scripts/setup installs it)";
+            GTEST_SKIP() << THIRD_PARTY_PLUGIN << " is not installed (scripts/test installs it)";
     }
 };
 

@@ -1,43 +1,24 @@
 #include "platform/lv2/EditorBinding.h"
 
+#include "platform/lv2/Features.h"
+
 #include <cstring>
 
 namespace lv2
 {
-namespace
-{
-
-constexpr intptr_t kHostVersion = 2400;
-
-const void* findFeature(const LV2_Feature* const* features, const char* uri)
-{
-    for (const LV2_Feature* const* f = features; f && *f; ++f)
-        if (std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    return nullptr;
-}
-
-// The effect record being built, for the callbacks that arrive before the record knows its
-// binding (the version query, automation from loading the editor).
-thread_local EditorBinding* bindingUnderConstruction = nullptr;
-
-} // namespace
-
 EditorBinding* EditorBinding::create(const EditorMapping& mapping, uint32_t firstControlPort,
                                      uint32_t parameters, LV2UI_Write_Function write,
                                      LV2UI_Controller controller, LV2UI_Widget* widget,
                                      const LV2_Feature* const* features)
 {
-    void* parent = const_cast<void*>(findFeature(features, LV2_UI__parent));
+    void* parent = findFeature(features, LV2_UI__parent);
     if (!parent || !write || !widget || !mapping.ports.createEffect || !mapping.toPortValue ||
         !mapping.editorWindow)
         return nullptr;
     const auto* touch = static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch));
     auto* binding =
         new EditorBinding(mapping, firstControlPort, parameters, write, controller, touch);
-    bindingUnderConstruction = binding;
     binding->effect_ = mapping.ports.createEffect(&EditorBinding::hostCallback);
-    bindingUnderConstruction = nullptr;
     if (!binding->effect_ || static_cast<uint32_t>(binding->effect_->numParams) != parameters)
     {
         delete binding;
@@ -92,10 +73,10 @@ intptr_t EditorBinding::dispatch(int32_t opcode, int32_t index, intptr_t value, 
 intptr_t EditorBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode, int32_t index,
                                      intptr_t /*value*/, void* /*ptr*/, float opt)
 {
-    EditorBinding* binding = effect && effect->user ? static_cast<EditorBinding*>(effect->user)
-                                                    : bindingUnderConstruction;
+    // Until create has set `user`, the effect asks only for the version.
+    auto* binding = effect ? static_cast<EditorBinding*>(effect->user) : nullptr;
     if (opcode == vst2::HostOpcode::version)
-        return kHostVersion;
+        return EffectBinding::kHostVersion;
     if (!binding || !effect || index < 0 || static_cast<uint32_t>(index) >= binding->parameters_)
         return 0;
     switch (opcode)

@@ -1,5 +1,7 @@
 #include "platform/lv2/EffectBinding.h"
 
+#include "platform/lv2/Features.h"
+
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
@@ -14,17 +16,8 @@ namespace lv2
 namespace
 {
 
-constexpr intptr_t kHostVersion = 2400;
 constexpr const char* kChunkKey = "urn:norvane:vst2#bankChunk";
 constexpr const char* kProgramKey = "urn:norvane:vst2#currentProgram";
-
-const void* findFeature(const LV2_Feature* const* features, const char* uri)
-{
-    for (const LV2_Feature* const* f = features; f && *f; ++f)
-        if (std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    return nullptr;
-}
 
 // The host's largest block from its options, or 0 when it does not say.
 int32_t maxBlockFromOptions(const LV2_Options_Option* options, LV2_URID_Map* map)
@@ -73,7 +66,7 @@ EffectBinding* EffectBinding::create(const PortMapping& mapping, PortLayout layo
         effect->dispatcher(effect, vst2::EffectOpcode::close, 0, 0, nullptr, 0.0f);
         return nullptr;
     }
-    auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(findFeature(features, LV2_URID__map)));
+    auto* map = static_cast<LV2_URID_Map*>(findFeature(features, LV2_URID__map));
     const auto* options =
         static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
     int32_t maxBlock = maxBlockFromOptions(options, map);

@@ -61,8 +61,11 @@ public:
 
     vst2::EffectRecord* effect() const { return effect_; }
 
-    // The largest block handed to the effect at once; longer runs are split.
+    // The largest block handed to the effect at once when the host does not say; longer runs
+    // are split.
     static constexpr int32_t kDefaultBlock = 4096;
+    // What the binding answers the effect's question for the host's interface version.
+    static constexpr intptr_t kHostVersion = 2400;
 
 private:
     EffectBinding(const PortMapping& mapping, PortLayout layout, vst2::EffectRecord* effect,

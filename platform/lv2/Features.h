@@ -1,0 +1,19 @@
+#pragma once
+// The data of the host feature with this URI, or null when the host does not offer it.
+
+#include <lv2/core/lv2.h>
+
+#include <cstring>
+
+namespace lv2
+{
+
+inline void* findFeature(const LV2_Feature* const* features, const char* uri)
+{
+    for (const LV2_Feature* const* f = features; f && *f; ++f)
+        if (std::strcmp((*f)->URI, uri) == 0)
+            return (*f)->data;
+    return nullptr;
+}
+
+} // namespace lv2

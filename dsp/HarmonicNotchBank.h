@@ -45,7 +45,9 @@ public:
     int32_t getHarmonicCapacity() const { return harmonicCapacity; }
     int32_t getChannelCount() const { return channelCount; }
     float getGainPosition() const { return gainPosition; }
-    // Notch for channel `channel` at harmonic number `harmonicIndex` + 1.
+    // Notch for channel `channel` at harmonic number `harmonicIndex` + 1, with the states
+    // the last block left (a vector path first copies them back into the notch objects, so
+    // call it between blocks, on the thread that processes).
     const AdaptiveNotch& getNotch(int32_t channel, int32_t harmonicIndex) const;
 
 private:

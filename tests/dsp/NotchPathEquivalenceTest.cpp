@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -317,6 +318,12 @@ std::vector<NotchPath> vectorPaths()
         if (notchPathAvailable(path))
         {
             paths.push_back(path);
+        }
+        else
+        {
+            // Said, so that a run on a CPU without it is not taken for a comparison.
+            std::printf("note: this CPU has no %s; that path is not compared here\n",
+                        notchPathName(path));
         }
     }
     return paths;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# tarvello process on an emulated x86-64 CPU with nothing beyond SSE2 writes the same file as
-# on this machine: the plug-in loads there, takes the SSE2 kernels and gets the same bits.
+# tarvello process on emulated older CPUs writes the same file as on this machine: on an
+# x86-64 with nothing beyond SSE2 the plug-in loads and takes the SSE2 kernels, on a Haswell
+# (AVX2, no AVX-512) the AVX2 ones, and both get the same bits.
 # Usage: baseline-cpu-process.sh QEMU TARVELLO TARVELLO_DEMO
 set -euo pipefail
 qemu=$1
@@ -12,5 +13,8 @@ trap 'rm -rf "$work"' EXIT
 "$demo" "$work/in.wav" --seconds 2
 settings=(--frequency 50 --harmonics 16 --dither none --quiet)
 "$tarvello" process "$work/in.wav" "$work/here.wav" "${settings[@]}"
-"$qemu" -cpu qemu64 "$tarvello" process "$work/in.wav" "$work/baseline.wav" "${settings[@]}"
-cmp "$work/here.wav" "$work/baseline.wav"
+for cpu in qemu64 Haswell; do
+    "$qemu" -cpu "$cpu" "$tarvello" process "$work/in.wav" "$work/$cpu.wav" "${settings[@]}" \
+        2> >(grep -v "TCG doesn't support requested feature" >&2)
+    cmp "$work/here.wav" "$work/$cpu.wav"
+done

@@ -61,7 +61,7 @@ void NotchLanes::process(NotchPath path, NotchGrid notches, int32_t harmonics, f
     arrays.harmonics = harmonics;
     switch (path)
     {
-    case NotchPath::reference:
+    case NotchPath::reference: // the bank runs the notches' own routine for it
         return;
     case NotchPath::sse2:
         processNotchLanesSse2(arrays, input, output, count);

@@ -61,8 +61,8 @@ TEST_F(Batch, ProcessesEveryGoodFileAsAloneAndReportsTheBadOne)
     }
     std::ofstream(file("broken.wav")) << "not audio";
     args.insert(args.begin() + 3, file("broken.wav"));
-    args.insert(args.end(), {"-o", file("clean"), "--jobs", "3", "--frequency", "auto",
-                             "--harmonics", "8", "--gain", "74"});
+    args.insert(args.end(), {"-o", file("clean"), "--residual", file("removed"), "--jobs", "3",
+                             "--frequency", "auto", "--harmonics", "8", "--gain", "74"});
 
     const RunResult batch = tarvello(args);
     EXPECT_EQ(batch.status, 1) << batch.err;
@@ -89,7 +89,12 @@ TEST_F(Batch, ProcessesEveryGoodFileAsAloneAndReportsTheBadOne)
         ASSERT_EQ(alone.status, 0) << alone.err;
         const Audio fromBatch = readAudio(file("clean/" + name));
         EXPECT_TRUE(fromBatch.samples == readAudio(file("alone.wav")).samples) << name;
-        EXPECT_FALSE(fromBatch.samples == readAudio(file(name)).samples) << name;
+        const Audio input = readAudio(file(name));
+        EXPECT_FALSE(fromBatch.samples == input.samples) << name;
+        const Audio removed = readAudio(file("removed/" + name));
+        ASSERT_EQ(removed.samples.size(), input.samples.size()) << name;
+        for (std::size_t s = 0; s < input.samples.size(); s += 997)
+            EXPECT_NEAR(fromBatch.samples[s] + removed.samples[s], input.samples[s], 1e-6);
     }
 }
 

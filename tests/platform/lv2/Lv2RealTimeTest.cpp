@@ -1,6 +1,6 @@
-// What the bundle claims with lv2:hardRTCapable: run allocates nothing, whatever the run
-// length against the host's block length and whatever control changes come between runs.
-// Counted with every allocation function of the process replaced.
+// What the bundle claims with lv2:hardRTCapable: run allocates nothing and takes no lock,
+// whatever the run length against the host's block length and whatever control changes come
+// between runs. Counted with every allocation and lock function of the process replaced.
 
 #include "Lv2Host.h"
 #include "tests/shell/AllocationCounter.h"
@@ -13,7 +13,7 @@
 namespace
 {
 
-TEST(Lv2RealTime, RunAllocatesNothing)
+TEST(Lv2RealTime, RunAllocatesNothingAndTakesNoLock)
 {
     Lv2Library library(TARVELLO_LV2_BINARY);
     const LV2_Descriptor* descriptor = library.find("urn:norvane:tarvello");
@@ -53,6 +53,7 @@ TEST(Lv2RealTime, RunAllocatesNothing)
         }
     const auto counts = allocation_counter::counted();
     EXPECT_EQ(counts.allocations, 0u) << "largest request: " << counts.largestRequest;
+    EXPECT_EQ(counts.locks, 0u);
 }
 
 } // namespace

@@ -145,7 +145,7 @@ void APTarvelloPlugIn::rebuildAlgorithm()
     if (parameterStore)
         parameterStore->resetChangeMarks();
     if (algorithm)
-        startBlocks(algorithm->getOutputCount(), workBlockSize());
+        startBlocks(algorithm->getInputCount(), algorithm->getOutputCount(), workBlockSize());
 }
 
 float APTarvelloPlugIn::lowestSampleRate() const

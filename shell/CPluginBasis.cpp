@@ -182,9 +182,10 @@ bool CPluginBasis::storeEnteredNumber(int32_t index, float number)
     const ParameterDescriptor* d = parameterStore ? parameterStore->descriptorAt(index) : nullptr;
     if (!d)
         return false;
+    // At the minimum itself too: a typed "-0" at a range starting at 0 would show as -0.00.
     if (number > d->max)
         number = d->max;
-    else if (number < d->min)
+    else if (number <= d->min)
         number = d->min;
     parameterStore->setValue(index, number);
     return true;

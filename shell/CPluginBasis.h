@@ -42,7 +42,8 @@ public:
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
     // Thread: audio. Writes every output channel of the effect record: the processed signal
-    // where an algorithm is ready, silence elsewhere. A block longer than the algorithm was
+    // where an algorithm is ready and the host passed a buffer for each of its channels,
+    // silence elsewhere. A block longer than the algorithm was
     // built for is processed in parts, and its length becomes the block size at the next
     // resume.
     void processReplacing(float** inputs, float** outputs, int32_t frames) override;
@@ -116,9 +117,9 @@ protected:
     virtual float lowestSampleRate() const { return 1.0f; }
     // The rebuild side of the handshake, with configurationMutex held. After stopBlocks no
     // block uses the algorithm until startBlocks, which lets blocks run through one with
-    // `outputs` channels built for blocks of up to `longestBlock` frames.
+    // `inputs` and `outputs` channels built for blocks of up to `longestBlock` frames.
     void stopBlocks();
-    void startBlocks(int32_t outputs, int32_t longestBlock);
+    void startBlocks(int32_t inputs, int32_t outputs, int32_t longestBlock);
     // The block size the algorithm's buffers are built for.
     int32_t workBlockSize() const;
 
@@ -190,9 +191,12 @@ private:
     void adoptLongestBlock();
     void recordLongerBlock(int32_t frames);
     void silenceOutputs(float** outputs, int32_t from, int32_t frames) const;
+    // Whether the host passed a buffer for every channel the ready algorithm uses.
+    bool channelsPresent(float** inputs, float** outputs) const;
 
     // What the ready algorithm was built for: written by startBlocks while algorithmReady is
     // low, read by the audio thread only while it is high.
+    int32_t readyInputs = 0;
     int32_t readyOutputs = 0;
     int32_t readyBlockSize = 0;
     // Longest block the audio thread saw beyond readyBlockSize (at most kLongestWorkBlock),

@@ -37,7 +37,7 @@ void CPluginBasis::processReplacing(float** inputs, float** outputs, int32_t fra
         return;
     int32_t processed = 0;
     blockInProgress.store(true);
-    if (inputs && algorithmReady.load())
+    if (inputs && algorithmReady.load() && channelsPresent(inputs, outputs))
     {
         if (frames > readyBlockSize)
             recordLongerBlock(frames);
@@ -47,6 +47,19 @@ void CPluginBasis::processReplacing(float** inputs, float** outputs, int32_t fra
     blockInProgress.store(false);
     // Whatever the host left in its buffers must not go out as audio.
     silenceOutputs(outputs, processed, frames);
+}
+
+bool CPluginBasis::channelsPresent(float** inputs, float** outputs) const
+{
+    // A host may leave a channel it does not use without a buffer: the algorithm reads and
+    // writes every channel it was built for, so such a block goes out as silence.
+    for (int32_t c = 0; c < readyInputs; ++c)
+        if (!inputs[c])
+            return false;
+    for (int32_t c = 0; c < readyOutputs; ++c)
+        if (!outputs[c])
+            return false;
+    return true;
 }
 
 void CPluginBasis::silenceOutputs(float** outputs, int32_t from, int32_t frames) const
@@ -86,8 +99,9 @@ void CPluginBasis::stopBlocks()
         std::this_thread::yield();
 }
 
-void CPluginBasis::startBlocks(int32_t outputs, int32_t longestBlockFrames)
+void CPluginBasis::startBlocks(int32_t inputs, int32_t outputs, int32_t longestBlockFrames)
 {
+    readyInputs = std::min(inputs, cEffect.numInputs);
     readyOutputs = std::min(outputs, cEffect.numOutputs);
     readyBlockSize = longestBlockFrames;
     algorithmReady.store(true);

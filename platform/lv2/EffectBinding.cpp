@@ -72,6 +72,7 @@ EffectBinding* EffectBinding::create(const PortMapping& mapping, PortLayout layo
     int32_t maxBlock = maxBlockFromOptions(options, map);
     if (maxBlock <= 0)
         maxBlock = kDefaultBlock;
+    maxBlock = std::min(maxBlock, kLongestBlock);
     auto* binding = new EffectBinding(mapping, layout, effect, maxBlock, map);
     binding->dispatch(vst2::EffectOpcode::open);
     const auto rate = static_cast<float>(sampleRate);

@@ -66,6 +66,9 @@ public:
     static constexpr int32_t kDefaultBlock = 4096;
     // What the binding answers the effect's question for the host's interface version.
     static constexpr intptr_t kHostVersion = 2400;
+    // The largest block handed to the effect at once whatever the host announces: the mono
+    // layout's spare output is this long, not as long as the host's longest run.
+    static constexpr int32_t kLongestBlock = 8192;
 
 private:
     EffectBinding(const PortMapping& mapping, PortLayout layout, vst2::EffectRecord* effect,

@@ -13,6 +13,13 @@ AudioEffect* instanceOf(vst2::EffectRecord* effect)
 }
 
 constexpr int32_t kIdentity = vst2::fourCharCode('N', 'v', 'E', 'f');
+
+// The interface's program numbers, block sizes and chunk sizes are 32-bit: a value beyond
+// that is no such number, and narrowing it would take 2^32 + 3 for 3.
+bool fitsInt32(intptr_t value)
+{
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
 } // namespace
 
 AudioEffect::AudioEffect(vst2::HostCallback callback, int32_t programs, int32_t parameters)
@@ -125,7 +132,8 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
         open();
         return 0;
     case op::setProgram:
-        setProgram(static_cast<int32_t>(value));
+        if (fitsInt32(value))
+            setProgram(static_cast<int32_t>(value));
         return 0;
     case op::getProgram:
         return getProgram();
@@ -148,7 +156,8 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
         setSampleRate(opt);
         return 0;
     case op::setBlockSize:
-        setBlockSize(static_cast<int32_t>(value));
+        if (fitsInt32(value))
+            setBlockSize(static_cast<int32_t>(value));
         return 0;
     case op::mainsChanged:
         if (value)
@@ -173,9 +182,7 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case op::getChunk:
         return getChunk(static_cast<void**>(ptr), index != 0);
     case op::setChunk:
-        // A size that does not fit the interface's 32-bit chunk size is no chunk of ours:
-        // narrowing it would take 2^32 + 760 bytes for 760.
-        if (value < 0 || value > INT32_MAX)
+        if (value < 0 || !fitsInt32(value))
             return 0;
         return setChunk(ptr, static_cast<int32_t>(value), index != 0);
     case op::kitRedrawBytes:

@@ -63,6 +63,30 @@ TEST_F(AudioProcessing, BeforeAnyResumeEveryBlockGoesOutAsSilence)
     EXPECT_EQ(process(p, longer, NAN), reference.process(longer));
 }
 
+// A host may pass no buffer for a channel it does not use: the block goes out as silence in
+// the buffers it did pass (it was filtered through a null pointer).
+TEST_F(AudioProcessing, ABlockWithAChannelWithoutBufferGoesOutAsSilence)
+{
+    p.resume();
+    for (int32_t missing = 0; missing < 4; ++missing)
+    {
+        StereoBlock input = next(512);
+        StereoBlock output(512, NAN);
+        float* inputs[2] = {input.pointers[0], input.pointers[1]};
+        float* outputs[2] = {output.pointers[0], output.pointers[1]};
+        (missing < 2 ? inputs : outputs)[missing % 2] = nullptr;
+        p.effect->processReplacing(p.effect, inputs, outputs, 512);
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            if (!outputs[c])
+                continue;
+            EXPECT_EQ(output.samples[c], StereoBlock(512).samples[c])
+                << "channel " << c << ", without buffer: " << (missing < 2 ? "input " : "output ")
+                << missing % 2;
+        }
+    }
+}
+
 TEST_F(AudioProcessing, FirstResumeBuildsForTheHostsRateInWholeHz)
 {
     p.setSampleRate(48000.7f);

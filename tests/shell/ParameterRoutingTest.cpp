@@ -228,6 +228,9 @@ TEST_F(ParameterRouting, TextEntry)
     char read[] = "45abc";
     EXPECT_EQ(p.dispatch(op::string2Parameter, 1, 0, read), 1) << "a number, then text";
     EXPECT_FLOAT_EQ(p.store->getValue(1), 45.0f);
+    char negativeZero[] = "-0";
+    p.dispatch(op::string2Parameter, 0, 0, negativeZero);
+    EXPECT_EQ(p.text(op::getParamDisplay, 0), "0.00");
 }
 
 TEST_F(ParameterRouting, FewStepParametersReportTheOldValueFirst)

@@ -228,8 +228,9 @@ TEST(Programs, ChunksWithValuesThatAreNotNumbersAreRefusedWhole)
     EXPECT_EQ(programName(p), "Fine");
 }
 
-// Issue 9, item 6: the 64-bit size was narrowed, so 2^32 + 760 bytes were taken as 760.
-TEST(Programs, ChunkSizesThatDoNotFitAreRefused)
+// Issue 9, item 6: the 64-bit size was narrowed, so 2^32 + 760 bytes were taken as 760; so
+// were program numbers (2^32 + 3 switched to program 3) and block sizes.
+TEST(Programs, SizesAndProgramNumbersThatDoNotFitAreRefused)
 {
     LoadedPlugin p;
     p.load();
@@ -245,6 +246,17 @@ TEST(Programs, ChunkSizesThatDoNotFitAreRefused)
     }
     EXPECT_EQ(p.dispatch(op::setChunk, 0, kBankSize, bank.data()), 1);
     EXPECT_EQ(programName(p), "Narrowed");
+
+    p.dispatch(op::setProgram, 0, 2);
+    p.setBlockSize(512);
+    for (intptr_t value : {(intptr_t{1} << 32) + 3, (intptr_t{-1} << 32) + 3,
+                           std::numeric_limits<intptr_t>::min() + 1024})
+    {
+        p.dispatch(op::setProgram, 0, value);
+        EXPECT_EQ(p.dispatch(op::getProgram), 2) << value;
+        p.dispatch(op::setBlockSize, 0, value);
+        EXPECT_EQ(p.plugin->getBlockSize(), 512) << value;
+    }
 }
 
 // Issue 9, item 1: finite values outside 0..1 in a chunk were stored as given and turned the

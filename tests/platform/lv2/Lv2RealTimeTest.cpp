@@ -1,6 +1,7 @@
 // What the bundle claims with lv2:hardRTCapable: run allocates nothing and takes no lock,
 // whatever the run length against the host's block length and whatever control changes come
-// between runs. Counted with every allocation and lock function of the process replaced.
+// between runs. And what an instance allocates stays bounded whatever block length the host
+// announces. Counted with every allocation and lock function of the process replaced.
 
 #include "Lv2Host.h"
 #include "tests/shell/AllocationCounter.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -54,6 +57,38 @@ TEST(Lv2RealTime, RunAllocatesNothingAndTakesNoLock)
     const auto counts = allocation_counter::counted();
     EXPECT_EQ(counts.allocations, 0u) << "largest request: " << counts.largestRequest;
     EXPECT_EQ(counts.locks, 0u);
+}
+
+TEST(Lv2RealTime, AnnouncedBlockLengthsDoNotSizeTheInstance)
+{
+    Lv2Library library(TARVELLO_LV2_BINARY);
+    UridMap map;
+    // The mono variant keeps a spare output for the effect's second channel.
+    for (const char* uri : {"urn:norvane:tarvello", "urn:norvane:tarvello#mono"})
+    {
+        const LV2_Descriptor* descriptor = library.find(uri);
+        ASSERT_NE(descriptor, nullptr) << library.error();
+        const uint32_t channels = std::string(uri).ends_with("#mono") ? 1 : 2;
+        size_t largest[2] = {};
+        for (const uint32_t announced : {512u, static_cast<uint32_t>(INT32_MAX)})
+        {
+            allocation_counter::reset();
+            allocation_counter::countThisThread(true);
+            Lv2Instance instance(descriptor, map, 44100.0, announced, channels);
+            allocation_counter::countThisThread(false);
+            ASSERT_TRUE(instance.valid()) << uri;
+            largest[announced == 512u ? 0 : 1] = allocation_counter::counted().largestRequest;
+
+            const uint32_t frames = 20000;
+            std::vector<float> input(frames * channels);
+            for (uint32_t f = 0; f < input.size(); ++f)
+                input[f] = 0.3f * std::sin(0.01f * static_cast<float>(f));
+            for (float sample : instance.run(input, frames))
+                ASSERT_TRUE(std::isfinite(sample)) << uri;
+        }
+        EXPECT_LE(largest[1], largest[0]) << uri << ": its largest allocation, announced "
+                                                    "2^31 - 1 frames against 512";
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Time to parse UI descriptions of growing size: controls with groups and bound parameters,
-// and parameters with per-track copies. Linear growth is the expectation.
+// parameters with per-track copies, and one long attribute value. Linear growth is the
+// expectation.
 
 #include "uidesc/XmlParser.h"
 
@@ -48,6 +49,22 @@ void parseTracks(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(parseTracks)->RangeMultiplier(4)->Range(64, XmlParser::kMaxParameters)->Complexity();
+
+void parseLongAttribute(benchmark::State& state)
+{
+    const std::string document = "<template name='Main'><knob name='k' ToolTip='" +
+                                 std::string(static_cast<size_t>(state.range(0)), 'x') +
+                                 "'/></template>";
+    for (auto _ : state)
+    {
+        XmlParser parser;
+        std::istringstream stream(document);
+        parser.parse(stream);
+        benchmark::DoNotOptimize(parser.countControls());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(parseLongAttribute)->RangeMultiplier(4)->Range(1 << 14, 1 << 22)->Complexity();
 
 } // namespace
 

@@ -94,6 +94,7 @@ void XmlParser::parse(std::istream& stream)
     controlPositions.clear();
     groupSizes.clear();
     containerCount = 0;
+    std::string text;
     char chunk[kChunkSize];
     for (;;)
     {
@@ -103,11 +104,22 @@ void XmlParser::parse(std::istream& stream)
         const std::size_t length =
             zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - chunk)
                             : read;
-        if (!feed(chunk, static_cast<int>(length), false))
-            throw DescriptionError(errorText());
+        text.append(chunk, length);
         if (length != kChunkSize)
-            return;
+            break;
     }
+    // The chunks go to expat joined: fed one by one, expat scans a token that spans many of
+    // them again from its start with each, and a token of a few megabytes (a long comment or
+    // attribute) takes minutes.
+    constexpr std::size_t kLargestFeed = std::size_t{1} << 26;
+    std::size_t fed = 0;
+    do
+    {
+        const std::size_t piece = std::min(text.size() - fed, kLargestFeed);
+        if (!feed(text.data() + fed, static_cast<int>(piece), false))
+            throw DescriptionError(errorText());
+        fed += piece;
+    } while (fed < text.size());
 }
 
 int32_t XmlParser::countControls() const

@@ -113,11 +113,9 @@ CColor colourOf(const char* text, const CColor& fallback)
 {
     if (text[0] == '\0')
         return fallback;
-    int32_t parts[4] = {fallback.red, fallback.green, fallback.blue, fallback.alpha};
-    readIntegerList(text, parts, 4);
-    const auto byte = [](int32_t v)
-    { return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF); };
-    return VSTGUI::MakeCColor(byte(parts[0]), byte(parts[1]), byte(parts[2]), byte(parts[3]));
+    uint8_t parts[4] = {fallback.red, fallback.green, fallback.blue, fallback.alpha};
+    readByteList(text, parts, 4);
+    return VSTGUI::MakeCColor(parts[0], parts[1], parts[2], parts[3]);
 }
 
 float logFactorOf(float base)

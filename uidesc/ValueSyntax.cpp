@@ -31,8 +31,14 @@ const char* skipDigits(const char* text)
     return text;
 }
 
+struct ScannedInteger
+{
+    int32_t saturated = 0; // the value, held at the ends of the 32-bit range
+    uint32_t lowBits = 0;  // the low 32 bits of the exact value, however long it is
+};
+
 // Reads one integer at text; returns the end of what was read, text itself when no digits.
-const char* scanInteger(const char* text, int32_t& value)
+const char* scanInteger(const char* text, ScannedInteger& value)
 {
     const char* p = skipSpace(text);
     bool negative = false;
@@ -41,19 +47,46 @@ const char* scanInteger(const char* text, int32_t& value)
     if (!isDigit(*p))
         return text;
     int64_t magnitude = 0;
+    uint32_t wrapped = 0;
     constexpr int64_t limit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
     for (; isDigit(*p); ++p)
     {
         if (magnitude < limit)
             magnitude = magnitude * 10 + (*p - '0');
+        wrapped = wrapped * 10u + static_cast<uint32_t>(*p - '0');
     }
     if (magnitude > limit)
         magnitude = limit;
     int64_t signedValue = negative ? -magnitude : magnitude;
     if (signedValue > std::numeric_limits<int32_t>::max())
         signedValue = std::numeric_limits<int32_t>::max();
-    value = static_cast<int32_t>(signedValue);
+    value.saturated = static_cast<int32_t>(signedValue);
+    value.lowBits = negative ? 0u - wrapped : wrapped;
     return p;
+}
+
+// Walks "%d,%d,..." and hands each integer read, with its position, to take.
+template <typename Take> int readList(const char* text, int count, Take take)
+{
+    int read = 0;
+    const char* p = text;
+    while (read < count)
+    {
+        ScannedInteger value;
+        const char* end = scanInteger(p, value);
+        if (end == p)
+            break;
+        take(read, value);
+        ++read;
+        p = end;
+        if (read < count)
+        {
+            if (*p != ',')
+                break;
+            ++p;
+        }
+    }
+    return read;
 }
 } // namespace
 
@@ -97,28 +130,19 @@ double readNumber(const char* text)
 
 int32_t readInteger(const char* text)
 {
-    int32_t value = 0;
+    ScannedInteger value;
     scanInteger(text, value);
-    return value;
+    return value.saturated;
 }
 
 int readIntegerList(const char* text, int32_t* values, int count)
 {
-    int read = 0;
-    const char* p = text;
-    while (read < count)
-    {
-        const char* end = scanInteger(p, values[read]);
-        if (end == p)
-            break;
-        ++read;
-        p = end;
-        if (read < count)
-        {
-            if (*p != ',')
-                break;
-            ++p;
-        }
-    }
-    return read;
+    return readList(text, count,
+                    [values](int i, const ScannedInteger& value) { values[i] = value.saturated; });
+}
+
+int readByteList(const char* text, uint8_t* bytes, int count)
+{
+    return readList(text, count, [bytes](int i, const ScannedInteger& value)
+                    { bytes[i] = static_cast<uint8_t>(value.lowBits & 0xFFu); });
 }

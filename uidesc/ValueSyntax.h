@@ -16,3 +16,7 @@ int32_t readInteger(const char* text);
 // Integers separated by commas, as the pattern "%d,%d,..." reads them: fills values in order
 // and returns how many were read; the rest of values is left as it was.
 int readIntegerList(const char* text, int32_t* values, int count);
+
+// The same list, each integer kept as the low 8 bits of its exact value (so -1 is 255, 256 is
+// 0 and 2^32 + 1 is 1), as colour components are read.
+int readByteList(const char* text, uint8_t* bytes, int count);

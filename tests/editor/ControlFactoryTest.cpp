@@ -372,6 +372,8 @@ TEST_F(ControlFactory, ColourComponentsKeepTheirLowEightBits)
     } cases[] = {
         {"256,300,-1,511", VSTGUI::MakeCColor(0, 44, 255, 255)},
         {"-256,1023,257,-129", VSTGUI::MakeCColor(0, 255, 1, 127)},
+        // Numbers beyond 32 bits keep their own low 8 bits, not those of the nearest int32.
+        {"4294967297,-2147483649,9,-1", VSTGUI::MakeCColor(1, 255, 9, 255)},
         {"12,13,15", VSTGUI::MakeCColor(12, 13, 15, 255)}, // alpha from the default colour
     };
     for (const auto& c : cases)

@@ -245,7 +245,7 @@ void NativeButtonWindow::setFont(const char* face, int32_t height, int32_t width
     if (height > 0 && cell > 0.0)
         fontSize = height / cell;
     else if (height < 0)
-        fontSize = -height;
+        fontSize = -static_cast<double>(height); // INT32_MIN has no int32 negation
     else
         fontSize = defaultCellHeight / (cell > 0.0 ? cell : 1.0);
     fontWidthScale = 1.0;

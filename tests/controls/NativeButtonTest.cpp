@@ -177,6 +177,43 @@ TEST_F(NativeButtonTest, PushButtonClicksToggleTheValueInsideGesturesAndLightThe
     EXPECT_EQ(editor.edits, gestures);
 }
 
+// Rows of the face that hold caption pixels.
+int captionRows(const Image& face)
+{
+    int rows = 0;
+    for (int y = 0; y < face.height; ++y)
+    {
+        bool caption = false;
+        for (int x = 0; x < face.width; ++x)
+        {
+            const Rgb pixel = face.at(x, y);
+            caption = caption || (pixel.red > 150 && pixel.green > 150 && pixel.blue > 150);
+        }
+        rows += caption ? 1 : 0;
+    }
+    return rows;
+}
+
+TEST_F(NativeButtonTest, FontHeightsAreWindowsHeights)
+{
+    // Positive: the character cell; negative: the character height without the cell's
+    // leading, so the same number draws taller. Heights at the ends of the range draw
+    // nothing readable and must not fail.
+    CVstWButton* button = addButton(CVstWButton::kPushButton);
+    button->setFont("Tahoma", 20, 0);
+    const int cell = captionRows(paintedFace(button));
+    button->setFont("Tahoma", -20, 0);
+    EXPECT_TRUE(faceShows(button, [&](const Image& face) { return captionRows(face) > cell; }))
+        << "the cell of 20 pixels gave " << cell << " rows";
+    for (int32_t height : {INT32_MIN, INT32_MAX})
+    {
+        button->setFont("Tahoma", height, 0);
+        idle();
+    }
+    button->setFont("Tahoma", 12, 0);
+    EXPECT_GT(captionPixels(paintedFace(button)), 10) << "after the extreme heights";
+}
+
 TEST_F(NativeButtonTest, SetValueShowsTheStateOrMarkOfEachKind)
 {
     struct Case

@@ -24,6 +24,8 @@ constexpr double cornerRadius = 3.0;
 constexpr double markSize = 13.0;
 constexpr double markGap = 5.0;
 constexpr double defaultCellHeight = 12.0;
+// Cairo's fixed-point coordinates fail (and leak) far beyond this; no caption is taller.
+constexpr double largestFontSize = 16384.0;
 
 struct Colour
 {
@@ -248,6 +250,7 @@ void NativeButtonWindow::setFont(const char* face, int32_t height, int32_t width
         fontSize = -static_cast<double>(height); // INT32_MIN has no int32 negation
     else
         fontSize = defaultCellHeight / (cell > 0.0 ? cell : 1.0);
+    fontSize = std::min(fontSize, largestFontSize);
     fontWidthScale = 1.0;
     if (width > 0)
     {
@@ -255,7 +258,7 @@ void NativeButtonWindow::setFont(const char* face, int32_t height, int32_t width
         cairo_text_extents_t average;
         cairo_text_extents(measure, "x", &average);
         if (average.x_advance > 0.0)
-            fontWidthScale = width / average.x_advance;
+            fontWidthScale = std::min(width / average.x_advance, largestFontSize / fontSize);
     }
     cairo_destroy(measure);
     cairo_surface_destroy(scratch);

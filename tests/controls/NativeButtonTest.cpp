@@ -205,9 +205,11 @@ TEST_F(NativeButtonTest, FontHeightsAreWindowsHeights)
     button->setFont("Tahoma", -20, 0);
     EXPECT_TRUE(faceShows(button, [&](const Image& face) { return captionRows(face) > cell; }))
         << "the cell of 20 pixels gave " << cell << " rows";
-    for (int32_t height : {INT32_MIN, INT32_MAX})
+    for (int32_t extreme : {INT32_MIN, INT32_MAX})
     {
-        button->setFont("Tahoma", height, 0);
+        button->setFont("Tahoma", extreme, 0);
+        idle();
+        button->setFont("Tahoma", 12, extreme);
         idle();
     }
     button->setFont("Tahoma", 12, 0);

@@ -94,7 +94,8 @@ bool finiteFrames(const StereoBlock& block, int32_t frames)
 }
 
 // One block through processReplacing with output buffers that hold NaN before the call, so
-// that an output left unwritten shows; the audio thread counts its allocations only in here.
+// that an output left unwritten shows; the audio thread counts its allocations and lock calls
+// only in here.
 bool processIsFinite(LoadedPlugin& p, StereoBlock& input, StereoBlock& output, int32_t frames,
                      bool counting)
 {

@@ -110,6 +110,8 @@ TEST(PresetFile, DamagedFilesAreRefusedWithTheReason)
          "not a parameter program of the same plug-in"},
         {"program overruns the bank", bank, [](auto& b) { b[28 + 128 + 7] = 200; },
          "the header says"},
+        {"program ends inside its header", bank, [](auto& b) { b[28 + 128 + 7] = 4; },
+         "fewer than the rest of the header"},
     };
     for (const auto& c : cases)
     {

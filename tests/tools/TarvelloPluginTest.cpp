@@ -325,6 +325,34 @@ std::string chunkPreset(const char* kind, std::size_t chunkSize,
     return bytes + chunk;
 }
 
+// A bank of parameter programs for Tarvello whose one program record says it holds
+// `recordSize` bytes after its size field (20 + 28 + 12 when whole).
+std::string parameterBankPreset(uint32_t recordSize)
+{
+    std::string bytes;
+    const auto int32 = [&](uint32_t v)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((v >> shift) & 0xff);
+    };
+    bytes += "CcnK";
+    int32(28 + 128 + 28 + 28 + 12 - 8);
+    bytes += "FxBk";
+    int32(1);
+    bytes += "KVX2";
+    int32(1);
+    int32(1);
+    bytes += std::string(128, '\0');
+    bytes += "CcnK";
+    int32(recordSize);
+    bytes += "FxCk";
+    int32(1);
+    bytes += "KVX2";
+    int32(1);
+    int32(3);
+    return bytes + std::string(28 + 12, '\0');
+}
+
 TEST_F(TarvelloPlugin, ForeignDamagedAndHostilePresetsChangeNothing)
 {
     const float nan = std::nanf("");
@@ -333,6 +361,7 @@ TEST_F(TarvelloPlugin, ForeignDamagedAndHostilePresetsChangeNothing)
         {"amp.fxp", chunkPreset("FPCh", 76, {{0, -1e6f}, {4, 0.5f}})},
         {"nan.fxp", chunkPreset("FPCh", 76, {{0, nan}, {4, nan}, {8, nan}})},
         {"inf.fxb", chunkPreset("FBCh", 760, {{6 * 76 + 4, INFINITY}})},
+        {"record.fxb", parameterBankPreset(4)},
     };
     for (const auto& [name, bytes] : presets)
         std::ofstream(file(name), std::ios::binary) << bytes;
@@ -350,6 +379,7 @@ TEST_F(TarvelloPlugin, ForeignDamagedAndHostilePresetsChangeNothing)
         {"amp.fxp", "damaged: it sets Hum cut to -1e+06; preset values lie between 0 and 1"},
         {"nan.fxp", "damaged: it sets Hum cut to nan"},
         {"inf.fxb", "damaged: it sets Frequency to inf in program 7"},
+        {"record.fxb", "says 4 bytes follow, fewer than the rest of the header itself (20)"},
         {"eq.fxp", "belongs to another plug-in (ID D3EQ)"},
         {"in.wav", "not a VST preset file"},
     };

@@ -152,6 +152,12 @@ Header readHeader(Reader& reader, std::size_t end)
     if (size < 0 || static_cast<std::size_t>(size) > available)
         throw RunError("damaged: the header says " + std::to_string(size) +
                        " bytes follow, the file holds " + std::to_string(available));
+    // The size counts the rest of the header too; a record that ends inside its own header
+    // would leave its reader before its start.
+    if (static_cast<std::size_t>(size) < headerSize - 8)
+        throw RunError("damaged: the header says " + std::to_string(size) +
+                       " bytes follow, fewer than the rest of the header itself (" +
+                       std::to_string(headerSize - 8) + ")");
     const int32_t code = reader.int32("the header");
     Header header{};
     bool known = false;

@@ -21,8 +21,9 @@ public:
 
     // Releases what the list held, then loads the PNG resource of every number. The default
     // image is backgroundNumber's, or the smallest number's when backgroundNumber is -1.
-    // A number that is no 16-bit resource number, or whose image is missing or undecodable,
-    // shows an assertion box and leaves its slot empty.
+    // A number that is no 16-bit resource number, or whose image is missing or has no readable
+    // PNG header, shows an assertion box and leaves its slot empty. Only headers are read here;
+    // the bitmap decodes its pixels when first drawn (and reports broken pixel data then).
     void load(const int32_t* numbers, int32_t count, int32_t backgroundNumber, bool useAlpha);
     void release();
 

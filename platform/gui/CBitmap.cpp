@@ -2,12 +2,15 @@
 
 #include "platform/gui/CDrawContext.h"
 #include "platform/win/ResourceTable.h"
+#include "platform/win/messageBox.h"
 
 #include <cairo.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace VSTGUI
@@ -33,19 +36,78 @@ uint8_t unpremultiply(uint32_t channel, uint32_t alpha)
     return static_cast<uint8_t>(std::min<uint32_t>((channel * 255 + alpha / 2) / alpha, 255));
 }
 
+// cairo's largest image side; a larger picture could never be drawn.
+constexpr png_uint_32 kLargestSide = 32767;
+
+// The PNG's pixels as a cairo image, premultiplied; null when they cannot be decoded, with
+// libpng's or cairo's reason in problem.
+cairo_surface_t* decodePng(const uint8_t* pngBytes, size_t byteCount, bool useAlpha,
+                           std::string& problem)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, pngBytes, byteCount) == 0)
+    {
+        problem = image.message;
+        return nullptr;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0)
+    {
+        problem = image.message;
+        png_image_free(&image);
+        return nullptr;
+    }
+    const int32_t w = static_cast<int32_t>(image.width);
+    const int32_t h = static_cast<int32_t>(image.height);
+    cairo_surface_t* picture =
+        cairo_image_surface_create(useAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS)
+    {
+        problem = cairo_status_to_string(cairo_surface_status(picture));
+        cairo_surface_destroy(picture);
+        return nullptr;
+    }
+    cairo_surface_flush(picture);
+    unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int32_t y = 0; y < h; ++y)
+    {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        const uint8_t* source = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        for (int32_t x = 0; x < w; ++x, source += 4)
+        {
+            const uint8_t a = useAlpha ? source[3] : 255;
+            row[x] = packPixel(premultiply(source[0], a), premultiply(source[1], a),
+                               premultiply(source[2], a), a);
+        }
+    }
+    cairo_surface_mark_dirty(picture);
+    return picture;
+}
+
 } // namespace
 
 CBitmap::CBitmap(int32_t id, bool useAlpha) : resourceId(id), alpha(useAlpha)
 {
     const win::ResourceBytes resource = win::findResource("PNG", id);
-    if (resource)
-        decode(resource.bytes, resource.size);
+    if (resource && readHeader(resource.bytes, resource.size))
+    {
+        undecoded = resource.bytes;
+        undecodedSize = resource.size;
+    }
 }
 
 CBitmap::CBitmap(const uint8_t* pngBytes, size_t byteCount, bool useAlpha) : alpha(useAlpha)
 {
-    if (pngBytes != nullptr && byteCount > 0)
-        decode(pngBytes, byteCount);
+    if (pngBytes == nullptr || byteCount == 0 || !readHeader(pngBytes, byteCount))
+        return;
+    std::string problem;
+    surface = decodePng(pngBytes, byteCount, alpha, problem);
+    if (surface == nullptr)
+        width = height = 0;
 }
 
 CBitmap::CBitmap(int32_t pixelWidth, int32_t pixelHeight) : alpha(true)
@@ -65,52 +127,43 @@ CBitmap::~CBitmap()
         cairo_surface_destroy(surface);
 }
 
-void CBitmap::decode(const uint8_t* pngBytes, size_t byteCount)
+bool CBitmap::readHeader(const uint8_t* pngBytes, size_t byteCount)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&image, pngBytes, byteCount) == 0)
-        return;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0)
+        return false;
+    const png_uint_32 w = image.width;
+    const png_uint_32 h = image.height;
+    png_image_free(&image);
+    if (w > kLargestSide || h > kLargestSide)
+        return false;
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return true;
+}
+
+cairo_surface_t* CBitmap::pixels() const
+{
+    if (undecoded == nullptr)
+        return surface;
+    const uint8_t* bytes = std::exchange(undecoded, nullptr);
+    std::string problem;
+    surface = decodePng(bytes, undecodedSize, alpha, problem);
+    if (surface == nullptr)
     {
-        png_image_free(&image);
-        return;
+        const std::string text = "Image resource " + std::to_string(resourceId) +
+                                 " cannot be decoded (" + problem +
+                                 "); the control that uses it is drawn without it.";
+        win::messageBox(text.c_str(), "Assertion");
     }
-    const int32_t w = static_cast<int32_t>(image.width);
-    const int32_t h = static_cast<int32_t>(image.height);
-    cairo_surface_t* picture =
-        cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
-    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS)
-    {
-        cairo_surface_destroy(picture);
-        return;
-    }
-    cairo_surface_flush(picture);
-    unsigned char* data = cairo_image_surface_get_data(picture);
-    const int stride = cairo_image_surface_get_stride(picture);
-    for (int32_t y = 0; y < h; ++y)
-    {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        const uint8_t* source = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-        for (int32_t x = 0; x < w; ++x, source += 4)
-        {
-            const uint8_t a = alpha ? source[3] : 255;
-            row[x] = packPixel(premultiply(source[0], a), premultiply(source[1], a),
-                               premultiply(source[2], a), a);
-        }
-    }
-    cairo_surface_mark_dirty(picture);
-    surface = picture;
-    width = w;
-    height = h;
+    return surface;
 }
 
 CColor CBitmap::getPixel(int32_t x, int32_t y) const
 {
-    if (surface == nullptr || x < 0 || y < 0 || x >= width || y >= height)
+    if (x < 0 || y < 0 || x >= width || y >= height || pixels() == nullptr)
         return {0, 0, 0, 0};
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -136,7 +189,7 @@ void CBitmap::setTransparentColor(const CColor& color)
 
 cairo_surface_t* CBitmap::keyedSurface()
 {
-    if (keyed != nullptr || surface == nullptr)
+    if (keyed != nullptr || pixels() == nullptr)
         return keyed;
     keyed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_surface_flush(keyed);
@@ -176,7 +229,7 @@ void CBitmap::paint(CDrawContext* context, cairo_surface_t* source, const CRect&
 
 void CBitmap::draw(CDrawContext* context, const CRect& dest, const CPoint& offset)
 {
-    paint(context, surface, dest, offset, 1.0);
+    paint(context, pixels(), dest, offset, 1.0);
 }
 
 void CBitmap::drawTransparent(CDrawContext* context, const CRect& dest, const CPoint& offset)
@@ -187,7 +240,7 @@ void CBitmap::drawTransparent(CDrawContext* context, const CRect& dest, const CP
 void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& dest, const CPoint& offset,
                              uint8_t opacity)
 {
-    paint(context, surface, dest, offset, opacity / 255.0);
+    paint(context, pixels(), dest, offset, opacity / 255.0);
 }
 
 } // namespace VSTGUI

@@ -48,6 +48,31 @@ TEST_F(ImageListTest, GapsAndMissingImagesStayEmpty)
         EXPECT_EQ(box.caption, "Assertion");
 }
 
+// 3104 has a sound header over scrambled pixel data: the list takes it with its size, and only
+// the first use of its pixels finds the fault, reports it once and leaves the picture blank.
+TEST_F(ImageListTest, BrokenPixelDataIsFoundWhenFirstUsed)
+{
+    ImageList images;
+    const int32_t numbers[] = {3101, 3104};
+    images.load(numbers, 2, 3101, true);
+    VSTGUI::CBitmap* broken = images.get(3104);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->getWidth(), 20);
+    EXPECT_EQ(broken->getHeight(), 60);
+    EXPECT_TRUE(boxes.empty()) << "loading reads headers only";
+
+    EXPECT_EQ(broken->getPixel(5, 5), (VSTGUI::CColor{0, 0, 0, 0}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Assertion");
+    EXPECT_THAT(boxes[0].text, testing::HasSubstr("Image resource 3104 cannot be decoded ("));
+    EXPECT_EQ(broken->getPixel(5, 5).alpha, 0);
+    EXPECT_EQ(broken->getWidth(), 20);
+    EXPECT_EQ(boxes.size(), 1u) << "reported once";
+
+    EXPECT_NE(images.get(3101)->getPixel(0, 0).alpha, 0);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(ImageListTest, ReleaseDropsTheListsReferences)
 {
     ImageList images;

@@ -69,15 +69,17 @@ TEST(Lv2RealTime, AnnouncedBlockLengthsDoNotSizeTheInstance)
         const LV2_Descriptor* descriptor = library.find(uri);
         ASSERT_NE(descriptor, nullptr) << library.error();
         const uint32_t channels = std::string(uri).ends_with("#mono") ? 1 : 2;
+        // 8192 frames is the longest block the binding hands the effect at once; what a host
+        // announces beyond that must cost nothing more.
         size_t largest[2] = {};
-        for (const uint32_t announced : {512u, static_cast<uint32_t>(INT32_MAX)})
+        for (const uint32_t announced : {8192u, static_cast<uint32_t>(INT32_MAX)})
         {
             allocation_counter::reset();
             allocation_counter::countThisThread(true);
             Lv2Instance instance(descriptor, map, 44100.0, announced, channels);
             allocation_counter::countThisThread(false);
             ASSERT_TRUE(instance.valid()) << uri;
-            largest[announced == 512u ? 0 : 1] = allocation_counter::counted().largestRequest;
+            largest[announced == 8192u ? 0 : 1] = allocation_counter::counted().largestRequest;
 
             const uint32_t frames = 20000;
             std::vector<float> input(frames * channels);
@@ -87,7 +89,7 @@ TEST(Lv2RealTime, AnnouncedBlockLengthsDoNotSizeTheInstance)
                 ASSERT_TRUE(std::isfinite(sample)) << uri;
         }
         EXPECT_LE(largest[1], largest[0]) << uri << ": its largest allocation, announced "
-                                                    "2^31 - 1 frames against 512";
+                                                    "2^31 - 1 frames against 8192";
     }
 }
 

@@ -49,6 +49,7 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         {"cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
         {"cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
         {"cut.rf64", SF_FORMAT_RF64 | SF_FORMAT_FLOAT},
+        {"cut.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16},
     };
     for (const auto& [name, format] : cut)
     {
@@ -56,11 +57,15 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         std::filesystem::resize_file(folder_ / name,
                                      std::filesystem::file_size(folder_ / name) / 2);
     }
+    // An Ogg file's length is on its last page: one byte less, and libsndfile knows no length.
+    writeAudio(file("cut.ogg"), tone, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    std::filesystem::resize_file(folder_ / "cut.ogg",
+                                 std::filesystem::file_size(folder_ / "cut.ogg") - 1);
     writeAudio(file("absurd.wav"), Audio{1, 2147483647, std::vector<float>(4800, 0.1f)});
     writeAudio(file("slow.wav"), Audio{1, 4000, std::vector<float>(4800, 0.1f)});
-    const std::vector<std::string> all = {"absurd.wav", "cut.aiff",   "cut.rf64", "cut.wav",
-                                          "empty.wav",  "folder.wav", "nan.wav",  "notes.wav",
-                                          "slow.wav",   "three.wav",  "zero.flac"};
+    const std::vector<std::string> all = {
+        "absurd.wav", "cut.aiff", "cut.ogg",   "cut.rf64", "cut.w64",   "cut.wav",  "empty.wav",
+        "folder.wav", "nan.wav",  "notes.wav", "slow.wav", "three.wav", "zero.flac"};
 
     const struct
     {
@@ -77,6 +82,8 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         {"cut.wav", "the file is truncated: its data chunk declares 48000 bytes of audio"},
         {"cut.aiff", "the file is truncated"},
         {"cut.rf64", "the file is truncated"},
+        {"cut.w64", "the file is truncated: its data chunk declares 48000 bytes of audio"},
+        {"cut.ogg", "the file is truncated or damaged"},
         {"absurd.wav", "sample rate of 2147483647 Hz; tarvello works with 8000 to 768000 Hz"},
         {"slow.wav", "sample rate of 4000 Hz"},
         {"/dev/zero", "/dev/zero: is a device, not an audio file"},
@@ -97,21 +104,23 @@ TEST_F(BadInput, UnwritableOutputsLeaveNothingBehind)
 {
     writeAudio(file("in.wav"), makeSignal(44100, 1, 0.2, {{60, 0.1}}));
     std::filesystem::create_directory(folder_ / "taken");
+    std::filesystem::create_symlink("/no/such/folder/take.wav", folder_ / "link.wav");
     const struct
     {
         std::string output;
         std::string message;
     } cases[] = {
         {file("no/such/folder/out.wav"), "does not exist"},
+        {file("link.wav"), "(the folder /no/such/folder does not exist)"},
         {file("taken"), "is a folder"},
         {file("out.flac.bogus-format.opus"), "cannot write"}, // Opus cannot take 44.1 kHz
     };
     for (const auto& c : cases)
         expectRefused({"process", file("in.wav"), c.output, "--plugin", THIRD_PARTY_PLUGIN, "-q"},
-                      1, c.message, {"in.wav", "taken"});
+                      1, c.message, {"in.wav", "link.wav", "taken"});
     expectRefused({"report", file("in.wav"), file("in.wav"), "-o", file("no/such/report.png"),
                    "--frequency", "60", "-q"},
-                  1, "does not exist", {"in.wav", "taken"});
+                  1, "does not exist", {"in.wav", "link.wav", "taken"});
 }
 
 TEST_F(BadInput, WrongCommandLinesExitWithTwo)
@@ -138,6 +147,9 @@ TEST_F(BadInput, WrongCommandLinesExitWithTwo)
         {{"preset", "export", "x.txt"}, "name the file .fxp"},
         {{"preset", "rename", "x.fxp"}, "unknown action 'rename'"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"detect", ""}, "an argument is empty; give a file name"},
+        {{"process", "in", "out", "--residual", ""}, "--residual is empty"},
+        {{"process", "in", "out", "--program="}, "--program is empty"},
     };
     for (const auto& c : cases)
     {

@@ -154,6 +154,25 @@ TEST_F(Batch, DetectAndReportTakeSeveralFilesAndSpeakJson)
     const std::string info = runTarvello({"info", "--plugin", TARVELLO_PLUGIN, "--json"}).out;
     EXPECT_EQ(jq(".name, .uniqueId, .flags, (.parameters | length), .programs[9]", info),
               "Tarvello\nKVX2\n49\n3\nInit 10");
+    // One file that fails still answers in JSON, as it would among several.
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string filter;
+        std::string answer;
+    } failures[] = {
+        {{"detect", file("broken.wav"), "--json", "-q"}, ".file", file("broken.wav")},
+        {{"report", file("missing.wav"), file("low.wav"), "-o", file("r.png"), "--json", "-q"},
+         ".error | contains(\"no such file\")",
+         "true"},
+        {{"info", "--plugin", file("broken.wav"), "--json"}, ".plugin", file("broken.wav")},
+    };
+    for (const auto& failure : failures)
+    {
+        const RunResult failed = runTarvello(failure.args);
+        EXPECT_EQ(failed.status, 1) << failed.err;
+        EXPECT_EQ(jq(failure.filter, failed.out), failure.answer);
+    }
 
     for (const char* name : {"low.wav", "high.wav"})
         ASSERT_EQ(tarvello({"process", file(name), file(std::string("clean-") + name), "-q",

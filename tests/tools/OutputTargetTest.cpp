@@ -1,12 +1,20 @@
 #include "CliTestSupport.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <thread>
+
+extern char** environ;
 
 namespace
 {
@@ -32,6 +40,33 @@ protected:
     bool isLink(const std::string& name) const
     {
         return std::filesystem::is_symlink(folder_ / name);
+    }
+
+    // Starts tarvello with `standardOutput` as its standard output and the error output in
+    // the folder's err.txt; the process id.
+    pid_t start(const std::vector<std::string>& args, int standardOutput)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, standardOutput, 1);
+        posix_spawn_file_actions_addopen(&actions, 2, file("err.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char*> argv{const_cast<char*>(TARVELLO_EXE)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, TARVELLO_EXE, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    bool hasTemporaryFile() const
+    {
+        for (const std::string& name : entries())
+            if (name.find(".partial-") != std::string::npos)
+                return true;
+        return false;
     }
 };
 
@@ -89,5 +124,45 @@ TEST_F(OutputTarget, ADeviceIsWrittenNotReplaced)
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(std::filesystem::is_character_file(folder_ / "null"));
     EXPECT_EQ(entries(), (std::vector<std::string>{"in.wav", "null"}));
+}
+TEST_F(OutputTarget, InterruptedRunsLeaveNoTemporaryFiles)
+{
+    {
+        SCOPED_TRACE("a reader that closed its end of the pipe");
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        close(ends[0]);
+        const pid_t pid = start({"process", file("in.wav"), "-", "--residual", file("removed.wav"),
+                                 "--plugin", THIRD_PARTY_PLUGIN, "-q"},
+                                ends[1]);
+        close(ends[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::ifstream err(file("err.txt"));
+        const std::string message(std::istreambuf_iterator<char>(err), {});
+        EXPECT_NE(message.find("cannot write standard output: Broken pipe"), std::string::npos)
+            << message;
+        EXPECT_EQ(entries(), (std::vector<std::string>{"err.txt", "in.wav"}));
+    }
+    {
+        SCOPED_TRACE("Ctrl-C while the output waits for its FIFO's reader");
+        ASSERT_EQ(mkfifo(file("pipe.wav").c_str(), 0600), 0);
+        const int quiet = open("/dev/null", O_WRONLY);
+        const pid_t pid = start({"process", file("in.wav"), file("pipe.wav"), "--residual",
+                                 file("removed.wav"), "--plugin", THIRD_PARTY_PLUGIN, "-q"},
+                                quiet);
+        close(quiet);
+        // The residual stays under its temporary name until the FIFO has taken the output.
+        for (int wait = 0; wait < 2000 && !hasTemporaryFile(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(hasTemporaryFile());
+        kill(pid, SIGINT);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"err.txt", "in.wav", "pipe.wav"}));
+    }
 }
 } // namespace

@@ -130,6 +130,10 @@ void AudioReader::check()
     if (channels_ < 1 || channels_ > 2)
         throw RunError(path_ + " has " + std::to_string(channels_) +
                        " channels; only mono and stereo files can be processed");
+    // libsndfile gives the largest count for a length it cannot find: an Ogg file whose
+    // last page is missing.
+    if (frames_ == SF_COUNT_MAX)
+        throw RunError(path_ + ": the file is truncated or damaged: its length cannot be read");
     if (frames_ <= 0)
         throw RunError(path_ + " holds no audio (0 frames)");
     if (sampleRate_ < minSampleRate || sampleRate_ > maxSampleRate)

@@ -24,7 +24,10 @@ AudioWriter::AudioWriter(const std::string& path, int format, int channels, int 
     info.samplerate = sampleRate;
     file_ = sf_open_fd(output_.descriptor(), SFM_WRITE, &info, SF_TRUE);
     if (!file_)
-        throw RunError("cannot write " + path + ": " + sf_strerror(nullptr));
+        throw RunError("cannot write " + path + " as " + describeFormat(format) + " at " +
+                       std::to_string(sampleRate) + " Hz, " + std::to_string(channels) +
+                       (channels == 1 ? " channel" : " channels") + " (" + sf_strerror(nullptr) +
+                       "); choose another extension (.wav, .flac)");
     output_.releaseDescriptor();
     lostMetadata_ = metadata.writeTo(file_);
     if (const int bits = integerBits(format); bits > 0)

@@ -71,11 +71,15 @@ std::vector<Batch::Result> Batch::run(const std::vector<std::string>& names, uns
                                       const Work& work, Progress& display)
 {
     std::vector<Result> results(names.size());
+    const auto runAndReport = [&](std::size_t i)
+    {
+        results[i] = runOne(names[i], work, i, display);
+        if (!results[i].done)
+            display.note("tarvello: " + results[i].error);
+    };
     if (names.size() == 1)
     {
-        Progress share(display, 1);
-        results[0].text = work(0, share);
-        results[0].done = true;
+        runAndReport(0);
         return results;
     }
     // The largest files first, so that no long one starts when the others are nearly done.
@@ -96,10 +100,7 @@ std::vector<Batch::Result> Batch::run(const std::vector<std::string>& names, uns
     {
         for (std::size_t n = next++; n < names.size(); n = next++)
         {
-            const std::size_t i = order[n];
-            results[i] = runOne(names[i], work, i, display);
-            if (!results[i].done)
-                display.note("tarvello: " + results[i].error);
+            runAndReport(order[n]);
         }
     };
     std::vector<std::thread> threads;
@@ -115,29 +116,32 @@ std::vector<Batch::Result> Batch::run(const std::vector<std::string>& names, uns
 std::string Batch::standardOutput(const std::vector<Result>& results,
                                   const std::vector<std::string>& names, bool json)
 {
-    if (!json || results.size() == 1)
+    if (!json || (results.size() == 1 && results[0].done))
     {
         std::string text;
         for (const Result& result : results)
             text += result.text;
         return text;
     }
-    JsonWriter array;
-    array.beginArray();
+    const bool several = results.size() > 1;
+    JsonWriter writer;
+    if (several)
+        writer.beginArray();
     for (std::size_t i = 0; i < results.size(); ++i)
     {
         if (results[i].done)
-            array.raw(results[i].text);
+            writer.raw(results[i].text);
         else
-            array.beginObject()
+            writer.beginObject()
                 .key("file")
                 .value(names[i])
                 .key("error")
                 .value(results[i].error)
                 .endObject();
     }
-    array.endArray();
-    return array.text();
+    if (several)
+        writer.endArray();
+    return writer.text();
 }
 
 int Batch::exitStatus(const std::vector<Result>& results, Progress& display)
@@ -150,7 +154,7 @@ int Batch::exitStatus(const std::vector<Result>& results, Progress& display)
             ++failed;
             status = std::max(status, result.exitStatus);
         }
-    if (failed > 0)
+    if (failed > 0 && results.size() > 1)
         display.note("tarvello: " + std::to_string(failed) + " of " +
                      std::to_string(results.size()) + " files failed");
     return status;

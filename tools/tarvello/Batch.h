@@ -1,8 +1,8 @@
 #pragma once
 // Several files through one command: each file is one job, and up to `jobs` of them run at a
-// time, each on its own thread, the largest files first. A job that fails is reported at once and the others go on;
-// the exit status then says that some failed. A single file runs on the calling thread and
-// its error ends the command as usual.
+// time, each on its own thread, the largest files first. A job that fails is reported at
+// once and the others go on; the exit status then says that some failed. A single file runs
+// on the calling thread.
 
 #include <functional>
 #include <mutex>
@@ -36,7 +36,7 @@ std::vector<Result> run(const std::vector<std::string>& names, unsigned jobs, co
 
 // What the command prints on standard output: the texts of the jobs done, in the order of
 // the names. With `json` each text is a JSON document; several become one array, in which
-// a failed job appears as {"file": name, "error": message}.
+// a failed job appears as {"file": name, "error": message}, also when it is the only one.
 std::string standardOutput(const std::vector<Result>& results,
                            const std::vector<std::string>& names, bool json);
 

@@ -94,10 +94,17 @@ void CommandLine::parse(const std::vector<std::string>& args)
                                  ")");
             inlineValue = args[++i];
         }
+        // Only free text (a program name) may be empty; every other value is a number, a
+        // word or a path, and an empty one is mostly a script's unset variable.
+        if (inlineValue->empty() && option->valueName != "NAME")
+            throw UsageError("--" + option->name + " is empty; give " + option->valueName);
         values_[option->name] = *inlineValue;
     }
     if (helpRequested_ || versionRequested_)
         return;
+    if (std::find(positional_.begin(), positional_.end(), "") != positional_.end())
+        throw UsageError("an argument is empty; give a file name ('-' for standard input or "
+                         "output)");
     if (positional_.size() < minPositional_ || positional_.size() > maxPositional_)
         throw UsageError(
             (positional_.size() < minPositional_ ? "missing arguments" : "too many arguments") +

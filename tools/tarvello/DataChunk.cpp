@@ -39,6 +39,29 @@ bool is(const char* id, const char* expected)
 {
     return std::memcmp(id, expected, 4) == 0;
 }
+
+// Sony Wave64: 16-byte chunk identifiers (the first four are the RIFF name) and 64-bit
+// sizes that count the chunk's own 24-byte header; chunks start on 8-byte boundaries.
+std::optional<DataChunkSize> wave64DataChunkSize(const HeaderBytes& header, uint64_t fileSize)
+{
+    constexpr uint64_t chunkHeader = 24;
+    uint64_t position = 40;
+    while (position + chunkHeader <= fileSize)
+    {
+        char id[4] = {};
+        uint64_t size = 0;
+        if (!header.read(position, id, 4) || !header.number(position + 16, 8, size) ||
+            size < chunkHeader)
+            return std::nullopt;
+        const uint64_t body = position + chunkHeader;
+        if (is(id, "data"))
+            return DataChunkSize{size - chunkHeader, fileSize - body};
+        if (size > fileSize - position)
+            return std::nullopt;
+        position += (size + 7) / 8 * 8;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<DataChunkSize> readDataChunkSize(int descriptor)
@@ -56,6 +79,9 @@ std::optional<DataChunkSize> readDataChunkSize(int descriptor)
     const bool rifx = is(form, "RIFX") && is(kind, "WAVE");
     const bool rf64 = (is(form, "RF64") || is(form, "BW64")) && is(kind, "WAVE");
     const bool aiff = is(form, "FORM") && (is(kind, "AIFF") || is(kind, "AIFC"));
+    char wave64Kind[4] = {};
+    if (is(form, "riff") && pread(descriptor, wave64Kind, 4, 24) == 4 && is(wave64Kind, "wave"))
+        return wave64DataChunkSize(HeaderBytes(descriptor, false), fileSize);
     if (!riff && !rifx && !rf64 && !aiff)
         return std::nullopt;
     const HeaderBytes header(descriptor, rifx || aiff);

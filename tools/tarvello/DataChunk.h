@@ -1,7 +1,8 @@
 #pragma once
-// The audio data chunk of a WAV (RIFF, RIFX, RF64) or AIFF file, read from its header: how
-// many bytes it declares and how many the file really holds after its start. libsndfile
-// quietly shortens a truncated file to what is there, so the reader compares the two.
+// The audio data chunk of a WAV (RIFF, RIFX, RF64, Wave64) or AIFF file, read from its
+// header: how many bytes it declares and how many the file really holds after its start.
+// libsndfile quietly shortens a truncated file to what is there, so the reader compares the
+// two.
 
 #include <cstdint>
 #include <optional>

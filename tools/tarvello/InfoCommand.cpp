@@ -205,11 +205,25 @@ int runInfo(const Arguments& args)
     line.parse(args);
     if (line.answerHelpOrVersion())
         return ExitStatus::success;
-    PluginSession session(pluginPathFrom(line));
-    const PluginFacts facts = gather(session);
-    if (line.has("json"))
-        std::fputs(json(facts).c_str(), stdout);
-    else
-        printText(facts);
-    return ExitStatus::success;
+    const std::string path = pluginPathFrom(line);
+    if (!line.has("json"))
+    {
+        PluginSession session(path);
+        printText(gather(session));
+        return ExitStatus::success;
+    }
+    try
+    {
+        PluginSession session(path);
+        std::fputs(json(gather(session)).c_str(), stdout);
+        return ExitStatus::success;
+    }
+    catch (const RunError& error)
+    {
+        // A script reads the failure where it reads the facts.
+        JsonWriter failure;
+        failure.beginObject().key("plugin").value(path).key("error").value(error.what());
+        std::fputs(failure.endObject().text().c_str(), stdout);
+        throw;
+    }
 }

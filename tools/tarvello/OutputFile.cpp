@@ -1,6 +1,7 @@
 #include "tools/tarvello/OutputFile.h"
 
 #include "tools/tarvello/CliError.h"
+#include "tools/tarvello/InterruptCleanup.h"
 #include "tools/tarvello/Spool.h"
 
 #include <fcntl.h>
@@ -25,11 +26,13 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string cannotWrite(const std::string& path, int error)
+// `written` is where the file goes when `path` is a link: the end of the links it names.
+std::string cannotWrite(const std::string& path, int error, const std::string& written = {})
 {
     std::string message = "cannot write " + path + ": " + std::strerror(error);
     if (error == ENOENT)
-        message += " (the folder " + folderOf(path) + " does not exist)";
+        message +=
+            " (the folder " + folderOf(written.empty() ? path : written) + " does not exist)";
     return message;
 }
 
@@ -93,7 +96,8 @@ OutputFile::OutputFile(const std::string& path) : path_(path)
     temporary_ = folder + "." + base + ".partial-XXXXXX";
     descriptor_ = mkstemp(temporary_.data());
     if (descriptor_ < 0)
-        throw RunError(cannotWrite(path, errno));
+        throw RunError(cannotWrite(path, errno, target_));
+    cleanupSlot_ = InterruptCleanup::remember(temporary_);
     // mkstemp creates 0600: a replaced file keeps its permissions, a new one gets those of
     // any new file.
     mode_t mode = 0;
@@ -114,6 +118,7 @@ OutputFile::~OutputFile()
         close(descriptor_);
     if (spool_ >= 0)
         close(spool_);
+    InterruptCleanup::forget(cleanupSlot_);
     if (!committed_ && !temporary_.empty())
         unlink(temporary_.c_str());
 }
@@ -137,7 +142,7 @@ void OutputFile::commit()
     if (spool_ >= 0)
         copySpoolToTarget();
     else if (rename(temporary_.c_str(), target_.c_str()) != 0)
-        throw RunError(cannotWrite(path_, errno));
+        throw RunError(cannotWrite(path_, errno, target_));
     committed_ = true;
 }
 

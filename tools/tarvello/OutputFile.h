@@ -37,5 +37,6 @@ private:
     std::string temporary_; // next to target_; empty when the data goes through a spool
     int spool_ = -1;        // our own handle on the unnamed temporary file
     int descriptor_ = -1;
+    int cleanupSlot_ = -1; // the temporary's place in InterruptCleanup
     bool committed_ = false;
 };

@@ -4,6 +4,7 @@
 #include "tools/tarvello/CliError.h"
 #include "tools/tarvello/CommandLine.h"
 #include "tools/tarvello/Commands.h"
+#include "tools/tarvello/InterruptCleanup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,7 @@ const Command commands[] = {
 
 int main(int argc, char** argv)
 {
+    InterruptCleanup::install();
     if (argc < 2)
     {
         std::fputs(overview, stderr);

@@ -39,7 +39,7 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
     writeAudio(file("empty.wav"), Audio{2, 48000, {}});
     writeText("notes.wav", "this is not audio\n");
     writeText("zero.flac", "");
-    Audio nan = makeSignal(48000, 2, 0.25, {{100, 0.1}});
+    Audio nan = makeSignal(48000, 2, 0.5, {{100, 0.1}});
     nan.samples[2 * 7000 + 1] = std::nanf(""); // after several blocks went through
     writeAudio(file("nan.wav"), nan);
     std::filesystem::create_directory(folder_ / "folder.wav");
@@ -100,9 +100,23 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
     }
 }
 
+TEST_F(BadInput, TooShortToAnalyse)
+{
+    // Strong hum, but too short for its lines to stand apart: "no hum" or a table of levels
+    // would both be made up.
+    writeAudio(file("short.wav"), makeSignal(48000, 1, 0.2, humTones(50.0, 8, 0.01)));
+    const std::vector<std::string> commands[] = {
+        {"detect", file("short.wav"), "-q"},
+        {"report", file("short.wav"), file("short.wav"), "-o", file("report.png"), "--frequency",
+         "50", "-q"},
+    };
+    for (const auto& args : commands)
+        expectRefused(args, 1, "short.wav is too short to analyse (0.20 s)", {"short.wav"});
+}
+
 TEST_F(BadInput, UnwritableOutputsLeaveNothingBehind)
 {
-    writeAudio(file("in.wav"), makeSignal(44100, 1, 0.2, {{60, 0.1}}));
+    writeAudio(file("in.wav"), makeSignal(44100, 1, 0.5, {{60, 0.1}}));
     std::filesystem::create_directory(folder_ / "taken");
     std::filesystem::create_symlink("/no/such/folder/take.wav", folder_ / "link.wav");
     const struct

@@ -2,6 +2,7 @@
 
 #include "tools/tarvello/AudioReader.h"
 #include "tools/tarvello/CliError.h"
+#include "tools/tarvello/TextFormat.h"
 
 #include <fftw3.h>
 
@@ -23,6 +24,9 @@ constexpr double frameBeta = 8.0;     // their window: a narrower main lobe, sid
 constexpr double pauseAround = 25.0;  // Hz either side that rank the frames
 constexpr int64_t maxFrames = 4000;
 constexpr double quietAround = 10.0; // Hz either side that rank the segments for the steady view
+// Below this the main lobes of neighbouring harmonics run into each other and the floor
+// beside a line cannot be told from the line.
+constexpr double shortestSeconds = 0.4;
 
 int64_t powerOfTwoAtLeast(int64_t n)
 {
@@ -96,6 +100,13 @@ SegmentPlan SegmentPlan::forFile(int sampleRate, int64_t frames)
 
 PowerSpectrum PowerSpectrum::measure(AudioReader& reader, Progress::Style progressStyle)
 {
+    const double seconds =
+        static_cast<double>(reader.frames()) / static_cast<double>(reader.sampleRate());
+    if (seconds < shortestSeconds)
+        throw RunError(reader.path() +
+                       formatted(" is too short to analyse (%.2f s); finding and measuring hum "
+                                 "takes at least %.1f s of audio",
+                                 seconds, shortestSeconds));
     return measure(reader, progressStyle,
                    SegmentPlan::forFile(reader.sampleRate(), reader.frames()));
 }

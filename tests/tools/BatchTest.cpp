@@ -120,6 +120,11 @@ TEST_F(Batch, RefusesOutputsThatWouldCollideOrReplaceTheirInput)
          "names the output itself"},
         {{"report", file("a.wav"), file("a.wav"), file("a.wav"), "-o", file("out")},
          "report compares pairs of files"},
+        {{"process", file("a.wav"), folder_.string() + "/./a.wav"}, "would replace its input"},
+        {{"process", file("a.wav"), file("b.wav"), "--residual", file("a.wav")},
+         "would replace its input"},
+        {{"detect", "-", "-"}, "standard input ('-') can be read only once"},
+        {{"report", "-", "-", "-o", file("out.png")}, "standard input ('-') can be read only once"},
     };
     for (const auto& c : cases)
     {

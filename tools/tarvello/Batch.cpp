@@ -160,6 +160,22 @@ int Batch::exitStatus(const std::vector<Result>& results, Progress& display)
     return status;
 }
 
+void Batch::checkKeepsInput(const std::string& input, const std::string& output,
+                            const std::string& instead)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (input != "-" && output != "-" && fs::exists(input) && fs::exists(output) &&
+        fs::equivalent(input, output, error))
+        throw UsageError(output + " would replace its input; " + instead);
+}
+
+void Batch::checkStandardInputOnce(const std::vector<std::string>& inputs)
+{
+    if (std::count(inputs.begin(), inputs.end(), "-") > 1)
+        throw UsageError("standard input ('-') can be read only once; give it as one input");
+}
+
 std::vector<std::string> Batch::outputPaths(const std::vector<std::string>& inputs,
                                             const std::string& folder, const std::string& extension)
 {
@@ -181,8 +197,7 @@ std::vector<std::string> Batch::outputPaths(const std::vector<std::string>& inpu
         if (!taken.insert(fs::weakly_canonical(output).string()).second)
             throw UsageError("two inputs would both be written to " + output.string() +
                              "; give files with different names");
-        if (fs::exists(input) && fs::exists(output) && fs::equivalent(input, output, error))
-            throw UsageError(output.string() + " would replace its input; give another folder");
+        checkKeepsInput(input, output.string(), "give another folder");
         outputs.push_back(output.string());
     }
     return outputs;

@@ -50,6 +50,15 @@ int exitStatus(const std::vector<Result>& results, Progress& display);
 std::vector<std::string> outputPaths(const std::vector<std::string>& inputs,
                                      const std::string& folder, const std::string& extension = "");
 
+// Throws UsageError when `output` is `input` itself (by another path, a link or a hard link):
+// the recording would be lost. `instead` ends the message ("give another file").
+void checkKeepsInput(const std::string& input, const std::string& output,
+                     const std::string& instead);
+
+// Throws UsageError when `inputs` name standard input ('-') more than once: it can be read
+// only once.
+void checkStandardInputOnce(const std::vector<std::string>& inputs);
+
 // A DAW loads, sets up and unloads plug-ins on its main thread, one at a time; jobs hold
 // this lock for those steps and only process in parallel. Tarvello's instances share
 // nothing, so once a job has seen that Tarvello is what it loaded, the lock is no longer

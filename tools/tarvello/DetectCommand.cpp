@@ -60,6 +60,7 @@ int runDetect(const Arguments& args)
     if (line.answerHelpOrVersion())
         return ExitStatus::success;
     const std::vector<std::string>& paths = line.positional();
+    Batch::checkStandardInputOnce(paths);
     const auto rangeText = line.value("range");
     const SearchRange range = rangeText ? SearchRange::parse("range", *rangeText) : SearchRange{};
     const bool json = line.has("json");

@@ -281,7 +281,14 @@ int runProcess(const Arguments& args)
                          (folder ? "folder" : "file"));
     std::vector<ProcessJob> work;
     for (std::size_t i = 0; i < inputs.size(); ++i)
+    {
         work.push_back({inputs[i], outputs[i], residual ? residuals[i] : std::string()});
+        if (!folder)
+            Batch::checkKeepsInput(inputs[i], outputs[i], "give another file");
+        if (residual)
+            Batch::checkKeepsInput(inputs[i], residuals[i],
+                                   std::string("give another ") + (folder ? "folder" : "file"));
+    }
 
     const bool several = work.size() > 1;
     Progress display =

@@ -97,6 +97,7 @@ int runReport(const Arguments& args)
     if (files.size() % 2 != 0)
         throw UsageError("report compares pairs of files (IN OUT); " +
                          std::to_string(files.size()) + " files given");
+    Batch::checkStandardInputOnce(files);
     const TarvelloSettings settings = TarvelloSettings::fromCommandLine(line);
     const unsigned jobs = Batch::jobsFrom(line);
     const bool json = line.has("json");

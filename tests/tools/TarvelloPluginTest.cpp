@@ -234,8 +234,8 @@ TEST_F(TarvelloPlugin, AutoFrequencyUsesTheDetectedHum)
             << detected.out;
 
         std::smatch recommended;
-        ASSERT_TRUE(std::regex_search(detected.out, recommended,
-                                      std::regex("--sensitivity ([0-9]+)\n")))
+        ASSERT_TRUE(
+            std::regex_search(detected.out, recommended, std::regex("--sensitivity ([0-9]+)\n")))
             << detected.out;
 
         const RunResult automatic =
@@ -382,17 +382,21 @@ TEST_F(TarvelloPlugin, ForeignDamagedAndHostilePresetsChangeNothing)
         {"record.fxb", "says 4 bytes follow, fewer than the rest of the header itself (20)"},
         {"eq.fxp", "belongs to another plug-in (ID D3EQ)"},
         {"in.wav", "not a VST preset file"},
+        {"/dev/zero", "not a VST preset file"}, // endless: refused from its first bytes
+        {"folder.fxb", "is a folder, not a preset file"},
     };
+    std::filesystem::create_directory(folder_ / "folder.fxb");
     for (const auto& c : cases)
     {
+        const std::string path = c.preset[0] == '/' ? c.preset : file(c.preset);
         const RunResult imported =
-            runTarvello({"preset", "import", file(c.preset), "--plugin", TARVELLO_PLUGIN});
+            runTarvello({"preset", "import", path, "--plugin", TARVELLO_PLUGIN});
         EXPECT_EQ(imported.status, 1);
         EXPECT_NE(imported.err.find(c.message), std::string::npos) << imported.err;
         EXPECT_EQ(std::count(imported.err.begin(), imported.err.end(), '\n'), 1) << imported.err;
         EXPECT_TRUE(imported.out.empty()) << "nothing reported as loaded: " << imported.out;
         const RunResult processedWith =
-            process(file("in.wav"), file("out.wav"), {"--program", file(c.preset)});
+            process(file("in.wav"), file("out.wav"), {"--program", path});
         EXPECT_EQ(processedWith.status, 1);
         EXPECT_NE(processedWith.err.find(c.message), std::string::npos) << processedWith.err;
         EXPECT_FALSE(std::filesystem::exists(file("out.wav")));

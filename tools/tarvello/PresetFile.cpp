@@ -4,11 +4,13 @@
 #include "tools/tarvello/PluginSession.h"
 #include "tools/tarvello/TarvelloSettings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -314,11 +316,36 @@ PresetFile PresetFile::parse(const std::vector<uint8_t>& bytes)
 
 PresetFile PresetFile::load(const std::string& path)
 {
+    if (std::filesystem::is_directory(path))
+        throw RunError(path + ": is a folder, not a preset file");
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw RunError(path + ": cannot open the preset file (" + std::strerror(errno) + ")");
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                     std::istreambuf_iterator<char>());
+    // A stream (a device, a pipe) is read no further than its header's length and one byte
+    // more, which shows a stream too long; what is no preset is refused from its first
+    // bytes, not read forever.
+    constexpr std::size_t headerPeek = 64; // more than either header
+    std::vector<uint8_t> bytes;
+    const auto readUpTo = [&](std::size_t total)
+    {
+        const std::size_t had = bytes.size();
+        bytes.resize(std::max(total, had));
+        file.read(reinterpret_cast<char*>(bytes.data() + had),
+                  static_cast<std::streamsize>(bytes.size() - had));
+        bytes.resize(had + static_cast<std::size_t>(file.gcount()));
+    };
+    readUpTo(headerPeek);
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "CcnK", 4) == 0)
+    {
+        const std::size_t declared = static_cast<std::size_t>(bytes[4]) << 24 |
+                                     static_cast<std::size_t>(bytes[5]) << 16 |
+                                     static_cast<std::size_t>(bytes[6]) << 8 | bytes[7];
+        if (std::filesystem::is_regular_file(path))
+            bytes.insert(bytes.end(), std::istreambuf_iterator<char>(file),
+                         std::istreambuf_iterator<char>());
+        else
+            readUpTo(8 + declared + 1);
+    }
     try
     {
         return parse(bytes);

@@ -51,34 +51,19 @@ void checkProgramName(Instance& instance)
     check(strnlen(name.data(), name.size()) < name.size(), "a program name ends within 24 bytes");
 }
 
-// One instance serves every input, as one insert of a host serves session after session: a
-// new instance costs more than most inputs. Each input starts from its first state.
-Instance* shared = nullptr;
-std::vector<uint8_t> firstBank;
-
-void restoreFirstState(Instance& instance)
-{
-    instance.dispatch(op::setProgram, 0, 0);
-    check(instance.dispatch(op::setChunk, 0, static_cast<intptr_t>(firstBank.size()),
-                            firstBank.data()) == 1,
-          "the bank of a new instance is taken back");
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     keepPluginLoaded();
-    shared = new Instance;
-    shared->startAudio(44100.0f, static_cast<int32_t>(kBlockFrames));
-    firstBank = shared->chunk(false);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
-    Instance& instance = *shared;
-    restoreFirstState(instance);
+    Instance instance;
+    instance.startAudio(44100.0f, static_cast<int32_t>(kBlockFrames));
     size_t position = 0;
     while (input.remaining_bytes() > 0)
     {

@@ -182,6 +182,11 @@ TEST_F(FileFidelity, AnEncodingTheOutputCannotHoldBecomesTwentyFourBitPcm)
         {"pcm16.wav", "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, nullptr},
         {"pcm16.flac", "out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, nullptr},
         {"float.wav", "out.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, nullptr},
+        {"pcm16.wav", "out.AIFC", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, nullptr},
+        {"pcm16.flac", "out.snd", SF_FORMAT_AU | SF_FORMAT_PCM_16, nullptr},
+        {"pcm16.flac", "out.bwf", SF_FORMAT_WAV | SF_FORMAT_PCM_16, nullptr},
+        {"pcm16.flac", "out.v2", SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+         "the extension .v2 names no format tarvello writes; writing the input's FLAC"},
     };
     for (const auto& c : cases)
     {

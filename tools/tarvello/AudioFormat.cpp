@@ -18,19 +18,14 @@ struct Container
 };
 
 constexpr Container containers[] = {
-    {"wav", SF_FORMAT_WAV, SF_FORMAT_PCM_24},
-    {"wave", SF_FORMAT_WAV, SF_FORMAT_PCM_24},
-    {"flac", SF_FORMAT_FLAC, SF_FORMAT_PCM_24},
-    {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
-    {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
-    {"opus", SF_FORMAT_OGG, SF_FORMAT_OPUS},
-    {"aiff", SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
-    {"aif", SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
-    {"au", SF_FORMAT_AU, SF_FORMAT_PCM_24},
-    {"caf", SF_FORMAT_CAF, SF_FORMAT_PCM_24},
-    {"w64", SF_FORMAT_W64, SF_FORMAT_PCM_24},
-    {"rf64", SF_FORMAT_RF64, SF_FORMAT_PCM_24},
-    {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
+    {"wav", SF_FORMAT_WAV, SF_FORMAT_PCM_24},   {"wave", SF_FORMAT_WAV, SF_FORMAT_PCM_24},
+    {"bwf", SF_FORMAT_WAV, SF_FORMAT_PCM_24},   {"flac", SF_FORMAT_FLAC, SF_FORMAT_PCM_24},
+    {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS},   {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
+    {"opus", SF_FORMAT_OGG, SF_FORMAT_OPUS},    {"aiff", SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
+    {"aif", SF_FORMAT_AIFF, SF_FORMAT_PCM_24},  {"aifc", SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
+    {"au", SF_FORMAT_AU, SF_FORMAT_PCM_24},     {"snd", SF_FORMAT_AU, SF_FORMAT_PCM_24},
+    {"caf", SF_FORMAT_CAF, SF_FORMAT_PCM_24},   {"w64", SF_FORMAT_W64, SF_FORMAT_PCM_24},
+    {"rf64", SF_FORMAT_RF64, SF_FORMAT_PCM_24}, {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
 };
 
 std::string extensionOf(const std::string& path)
@@ -125,6 +120,9 @@ OutputFormat outputFormatFor(const std::string& outputPath, int inputFormat, int
     if ((format & SF_FORMAT_SUBMASK) != (inputFormat & SF_FORMAT_SUBMASK))
         chosen.note = containerName(format) + " cannot hold the input's " +
                       encodingName(inputFormat) + "; writing " + encodingName(format);
+    else if (container == std::end(containers) && !extension.empty())
+        chosen.note = "the extension ." + extension + " names no format tarvello writes; " +
+                      "writing the input's " + describeFormat(format);
     return chosen;
 }
 

@@ -165,4 +165,29 @@ TEST_F(HumDetectorTest, DetectSaysWhenThereIsNoHumAndTakesARange)
         EXPECT_NE(refused.err.find("is not a search range"), std::string::npos) << refused.err;
     }
 }
+// A drum machine repeats the same kick on a tempo grid: steady lines at every multiple of the
+// beat rate, so 46 or 48 Hz (a multiple of the 2 Hz of 120 bpm) carries a steady series too.
+TEST_F(HumDetectorTest, AKickOnATempoGridIsNotHum)
+{
+    constexpr int rate = 48000;
+    for (const double bpm : {120.0, 90.0})
+    {
+        Audio beat{1, rate, std::vector<float>(6 * rate, 0.0f)};
+        const auto beatFrames = static_cast<std::size_t>(std::lround(60.0 / bpm * rate));
+        const std::size_t kickFrames = rate * 3 / 10;
+        for (std::size_t start = 0; start + kickFrames <= beat.samples.size(); start += beatFrames)
+            for (std::size_t n = 0; n < kickFrames; ++n)
+            {
+                const double t = static_cast<double>(n) / rate;
+                // A sine falling from 105 to 45 Hz, the same every time.
+                beat.samples[start + n] += static_cast<float>(
+                    0.3 * std::sin(2.0 * M_PI * (45.0 * t + 2.0 * (1.0 - std::exp(-30.0 * t)))) *
+                    std::exp(-12.0 * t));
+            }
+        writeAudio(file("beat.wav"), beat);
+        const RunResult result = runTarvello({"detect", file("beat.wav"), "-q"});
+        EXPECT_EQ(result.status, 1) << bpm << " bpm: " << result.out;
+        EXPECT_NE(result.err.find("no mains hum found"), std::string::npos) << result.err;
+    }
+}
 } // namespace

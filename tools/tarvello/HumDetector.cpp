@@ -134,6 +134,52 @@ double prominenceDb(const Views& views, double frequency, double halfWidth, bool
     return steady ? prominence : 0.0;
 }
 
+// Whether the steady lines at the multiples of `fundamental` are only some of a finer comb's:
+// a sample repeated on a tempo grid (a drum machine's kick at 120 bpm) leaves steady lines
+// at every multiple of the beat rate (2 Hz), so 46 Hz has a series of them although no hum
+// is there. Hum's harmonics have nothing steady at the same fractions between them, or
+// only lines much weaker than their own.
+bool partOfAFinerComb(const Views& views, double fundamental)
+{
+    constexpr double slowestRate = 1.0; // Hz: beats slower than 60 bpm are left alone
+    constexpr int harmonicsChecked = 8;
+    constexpr double filledShare = 0.1; // hum leaves a few percent by chance
+    constexpr double weakerDb = 6.0;    // hum standing this far above the finer comb wins
+    const int count = std::min(harmonicsBelowNyquist(views.steady, fundamental), harmonicsChecked);
+    const double halfWidth = 2.0 * views.steady.binWidth();
+    double harmonicsDb = 0.0;
+    int harmonicLines = 0;
+    for (int k = 1; k < count; ++k)
+        if (const double prominence = prominenceDb(views, k * fundamental, halfWidth, true);
+            prominence > 0.0)
+        {
+            harmonicsDb += prominence;
+            ++harmonicLines;
+        }
+    if (harmonicLines == 0)
+        return false;
+    harmonicsDb /= harmonicLines;
+    for (int divisor = 2; fundamental / divisor >= slowestRate; ++divisor)
+    {
+        int filled = 0;
+        int positions = 0;
+        double filledDb = 0.0;
+        for (int k = 1; k < count; ++k)
+            for (int j = 1; j < divisor; ++j, ++positions)
+                if (const double prominence =
+                        prominenceDb(views, (k + static_cast<double>(j) / divisor) * fundamental,
+                                     halfWidth, true);
+                    prominence > 0.0)
+                {
+                    filledDb += prominence;
+                    ++filled;
+                }
+        if (filled >= filledShare * positions && filledDb / filled >= harmonicsDb - weakerDb)
+            return true;
+    }
+    return false;
+}
+
 // How well the harmonic series of `fundamental` stands out. Each harmonic counts at most
 // `cappedDb`, so one loud line that happens to sit on a multiple cannot outweigh a series;
 // higher multiples count slightly less, so a lone fundamental beats a line on a multiple.
@@ -296,7 +342,10 @@ HumEstimate HumDetector::detect(const PowerSpectrum& measured, const SearchRange
     const bool fundamentalClear = !estimate.harmonics.empty() &&
                                   estimate.harmonics.front().aboveFloor &&
                                   estimate.harmonics.front().prominenceDb >= clearFundamentalDb;
-    estimate.found = estimate.harmonicsAboveFloor >= minimumLines || fundamentalClear;
+    // A series that a tempo grid explains as well is no evidence of hum, and the next best
+    // series under such a grid is mostly the grid's too: then there is no answer.
+    estimate.found = (estimate.harmonicsAboveFloor >= minimumLines || fundamentalClear) &&
+                     !partOfAFinerComb(views, fundamental);
     // With the hum found, the pauses may show the harmonics that programme hides.
     for (HarmonicReading& reading : estimate.harmonics)
         if (!reading.aboveFloor && estimate.found &&

@@ -240,8 +240,15 @@ void XmlParser::declareParameter(const XML_Char** attributes)
                                std::to_string(declaration.size) + " bytes; at most " +
                                std::to_string(kMaxDataSize) + " are allowed.");
 
-    enterParameter(declaration);
     const std::string trackName(fixedTextOf(declaration.name));
+    // Copies whose numbered names are cut to the same text replace each other instead of
+    // adding up, so the count of parameters alone would not stop a huge track count.
+    if (declaration.nTracks > kMaxParameters)
+        throw DescriptionError("The UI description declares more than " +
+                               std::to_string(kMaxParameters) + " parameters (\"" + trackName +
+                               "\" has " + std::to_string(declaration.nTracks) +
+                               " tracks); declare fewer parameters or tracks.");
+    enterParameter(declaration);
     for (int32_t track = 1; track < declaration.nTracks; ++track)
     {
         ParameterDescriptor copy = declaration;

@@ -352,45 +352,36 @@ void PowerSpectrum::finishPowers()
         cumulative_[b + 1] = cumulative_[b] + power_[b];
 }
 
-PowerSpectrum PowerSpectrum::steady() const
+PowerSpectrum PowerSpectrum::view(const std::vector<double>& power, double binWidth,
+                                  double resolution, double bandScale,
+                                  double steadyLineWidth) const
 {
     PowerSpectrum view;
     view.plan_ = plan_;
     view.sampleRate_ = sampleRate_;
-    view.binWidth_ = binWidth_;
-    view.resolution_ = resolution_;
-    view.bandScale_ = bandScale_;
-    view.steadyLineWidth_ = steadyLineWidth_;
-    view.power_ = steadyPower_;
+    view.binWidth_ = binWidth;
+    view.resolution_ = resolution;
+    view.bandScale_ = bandScale;
+    view.steadyLineWidth_ = steadyLineWidth;
+    view.power_ = power;
     view.finishPowers();
     return view;
+}
+
+PowerSpectrum PowerSpectrum::steady() const
+{
+    return view(steadyPower_, binWidth_, resolution_, bandScale_, steadyLineWidth_);
 }
 
 PowerSpectrum PowerSpectrum::pauses() const
 {
-    PowerSpectrum view;
-    view.plan_ = plan_;
-    view.sampleRate_ = sampleRate_;
-    view.binWidth_ = pauseBinWidth_;
-    view.resolution_ = pauseBinWidth_ * zeroPadding;
-    view.bandScale_ = bandScale_;
-    view.power_ = pausePower_;
-    view.finishPowers();
-    return view;
+    // Only the fine view's line width is ever asked for.
+    return view(pausePower_, pauseBinWidth_, pauseBinWidth_ * zeroPadding, bandScale_, 0.0);
 }
 
 PowerSpectrum PowerSpectrum::fine() const
 {
-    PowerSpectrum view;
-    view.plan_ = plan_;
-    view.sampleRate_ = sampleRate_;
-    view.binWidth_ = fineBinWidth_;
-    view.resolution_ = fineResolution_;
-    view.bandScale_ = fineBandScale_;
-    view.steadyLineWidth_ = fineLineWidth_;
-    view.power_ = finePower_;
-    view.finishPowers();
-    return view;
+    return view(finePower_, fineBinWidth_, fineResolution_, fineBandScale_, fineLineWidth_);
 }
 
 double PowerSpectrum::peakWidth(std::size_t bin) const

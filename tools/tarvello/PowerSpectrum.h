@@ -96,6 +96,9 @@ public:
 
 private:
     void finishPowers();
+    // A spectrum of these powers on this one's segment plan.
+    PowerSpectrum view(const std::vector<double>& power, double binWidth, double resolution,
+                       double bandScale, double steadyLineWidth) const;
 
     SegmentPlan plan_;
     int sampleRate_ = 0;

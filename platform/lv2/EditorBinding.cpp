@@ -29,12 +29,8 @@ EditorBinding* EditorBinding::create(const EditorMapping& mapping, uint32_t firs
 
     // The host sends every port's value once the UI is up; until then the window shows
     // the parameters' defaults, as the instance does.
-    if (!binding->dispatch(vst2::EffectOpcode::editOpen, 0, 0, parent))
-    {
-        delete binding;
-        return nullptr;
-    }
-    const uintptr_t window = mapping.editorWindow(binding->effect_);
+    const bool opened = binding->dispatch(vst2::EffectOpcode::editOpen, 0, 0, parent) != 0;
+    const uintptr_t window = opened ? mapping.editorWindow(binding->effect_) : 0;
     if (!window)
     {
         delete binding;

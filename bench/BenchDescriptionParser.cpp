@@ -21,17 +21,25 @@ std::string controlsDocument(int64_t count)
     return text + "</template>";
 }
 
-void parseControls(benchmark::State& state)
+// Parses document once per iteration; `count` reads what the parser built, so nothing is
+// optimised away.
+template <typename Count>
+void timeParsing(benchmark::State& state, const std::string& document, Count count)
 {
-    const std::string document = controlsDocument(state.range(0));
     for (auto _ : state)
     {
         XmlParser parser;
         std::istringstream stream(document);
         parser.parse(stream);
-        benchmark::DoNotOptimize(parser.countControls());
+        benchmark::DoNotOptimize(count(parser));
     }
     state.SetComplexityN(state.range(0));
+}
+
+void parseControls(benchmark::State& state)
+{
+    const std::string document = controlsDocument(state.range(0));
+    timeParsing(state, document, [](const XmlParser& parser) { return parser.countControls(); });
 }
 BENCHMARK(parseControls)->RangeMultiplier(4)->Range(1000, 64000)->Complexity();
 
@@ -39,14 +47,7 @@ void parseTracks(benchmark::State& state)
 {
     const std::string document = "<parameters><p name='Gain' nTracks='" +
                                  std::to_string(state.range(0)) + "'/></parameters>";
-    for (auto _ : state)
-    {
-        XmlParser parser;
-        std::istringstream stream(document);
-        parser.parse(stream);
-        benchmark::DoNotOptimize(parser.countParameters());
-    }
-    state.SetComplexityN(state.range(0));
+    timeParsing(state, document, [](const XmlParser& parser) { return parser.countParameters(); });
 }
 BENCHMARK(parseTracks)->RangeMultiplier(4)->Range(64, XmlParser::kMaxParameters)->Complexity();
 
@@ -55,14 +56,7 @@ void parseLongAttribute(benchmark::State& state)
     const std::string document = "<template name='Main'><knob name='k' ToolTip='" +
                                  std::string(static_cast<size_t>(state.range(0)), 'x') +
                                  "'/></template>";
-    for (auto _ : state)
-    {
-        XmlParser parser;
-        std::istringstream stream(document);
-        parser.parse(stream);
-        benchmark::DoNotOptimize(parser.countControls());
-    }
-    state.SetComplexityN(state.range(0));
+    timeParsing(state, document, [](const XmlParser& parser) { return parser.countControls(); });
 }
 BENCHMARK(parseLongAttribute)->RangeMultiplier(4)->Range(1 << 14, 1 << 22)->Complexity();
 

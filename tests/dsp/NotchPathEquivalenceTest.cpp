@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -19,20 +20,6 @@
 
 namespace
 {
-
-uint32_t bitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float fromBits(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 class Random
 {
@@ -126,7 +113,8 @@ void fill(Random& random, Material material, float fundamental, float sampleRate
     case Material::subnormals:
         for (int32_t i = 0; i < length; ++i)
         {
-            const float tiny = fromBits(1u + static_cast<uint32_t>(random.below(0x7fffff)));
+            const float tiny =
+                std::bit_cast<float>(1u + static_cast<uint32_t>(random.below(0x7fffff)));
             samples[i] = random.chance(30) ? 0.0f : (random.chance(50) ? tiny : -tiny);
         }
         return;
@@ -140,8 +128,8 @@ void fill(Random& random, Material material, float fundamental, float sampleRate
     {
         const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
                                   -std::numeric_limits<float>::quiet_NaN(),
-                                  fromBits(0x7fc12345u),
-                                  fromBits(0x7f800001u), // signalling
+                                  std::bit_cast<float>(0x7fc12345u),
+                                  std::bit_cast<float>(0x7f800001u), // signalling
                                   std::numeric_limits<float>::infinity(),
                                   -std::numeric_limits<float>::infinity(),
                                   FLT_MAX};
@@ -242,7 +230,8 @@ void expectSameNotches(const HarmonicNotchBank& reference, const HarmonicNotchBa
                                           actual.getEnvelope(), actual.getMix()};
             for (int f = 0; f < 4; ++f)
             {
-                ASSERT_EQ(bitsOf(expectedFields[f]), bitsOf(actualFields[f]))
+                ASSERT_EQ(std::bit_cast<uint32_t>(expectedFields[f]),
+                          std::bit_cast<uint32_t>(actualFields[f]))
                     << "block " << block << ", channel " << c << ", notch " << j << ", field " << f
                     << " (inner, outer, envelope, mix): " << expectedFields[f] << " vs "
                     << actualFields[f];
@@ -256,7 +245,8 @@ void expectSameNotches(const HarmonicNotchBank& reference, const HarmonicNotchBa
 // comes out is not part of the arithmetic. Every other sample must match bit for bit.
 bool sameSample(float expected, float actual)
 {
-    return bitsOf(expected) == bitsOf(actual) || (std::isnan(expected) && std::isnan(actual));
+    return std::bit_cast<uint32_t>(expected) == std::bit_cast<uint32_t>(actual) ||
+           (std::isnan(expected) && std::isnan(actual));
 }
 
 // Counts what the stimulus reached, so that a change of the generator cannot quietly leave

@@ -7,27 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace
 {
-
-float fromBits(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-uint32_t toBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // A notch written straight from its description, with no shortcuts.
 struct PlainNotch
@@ -57,10 +43,10 @@ struct PlainNotch
     {
         const float upperThreshold = 0.03f;
         const float lowerThreshold = 0.00333f;
-        const float rampSlope = fromBits(0x4195c84b);
-        const float envelopeDecay = fromBits(0x3f7e353f);
-        const float envelopeGain = fromBits(0x3be56080);
-        const float detectorLeak = fromBits(0x3c23d70a);
+        const float rampSlope = std::bit_cast<float>(0x4195c84b);
+        const float envelopeDecay = std::bit_cast<float>(0x3f7e353f);
+        const float envelopeGain = std::bit_cast<float>(0x3be56080);
+        const float detectorLeak = std::bit_cast<float>(0x3c23d70a);
 
         float e = (x - outerState) * k2; // 1
         float a = outerState + e;        // 2
@@ -154,7 +140,7 @@ void expectSameBits(const std::vector<float>& expected, const std::vector<float>
     ASSERT_EQ(expected.size(), actual.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        ASSERT_EQ(toBits(expected[i]), toBits(actual[i]))
+        ASSERT_EQ(std::bit_cast<uint32_t>(expected[i]), std::bit_cast<uint32_t>(actual[i]))
             << "first difference at sample " << i << ": " << expected[i] << " vs " << actual[i];
     }
 }
@@ -187,10 +173,13 @@ TEST(ReferenceNotch, OneNotchMatchesThePlainRecurrenceBitForBit)
         EXPECT_GT(count, 0) << "stimulus no longer reaches every branch of the mix law";
     }
     expectSameBits(expected, actual);
-    EXPECT_EQ(toBits(plain.innerState), toBits(notch.getInnerState()));
-    EXPECT_EQ(toBits(plain.outerState), toBits(notch.getOuterState()));
-    EXPECT_EQ(toBits(plain.envelope), toBits(notch.getEnvelope()));
-    EXPECT_EQ(toBits(plain.mix), toBits(notch.getMix()));
+    EXPECT_EQ(std::bit_cast<uint32_t>(plain.innerState),
+              std::bit_cast<uint32_t>(notch.getInnerState()));
+    EXPECT_EQ(std::bit_cast<uint32_t>(plain.outerState),
+              std::bit_cast<uint32_t>(notch.getOuterState()));
+    EXPECT_EQ(std::bit_cast<uint32_t>(plain.envelope),
+              std::bit_cast<uint32_t>(notch.getEnvelope()));
+    EXPECT_EQ(std::bit_cast<uint32_t>(plain.mix), std::bit_cast<uint32_t>(notch.getMix()));
 }
 
 // The bank as a plain chain: harmonic j at j*F, bandwidths 7, 7*1.1, ... rounded at each step.
@@ -270,15 +259,15 @@ TEST(ReferenceNotch, CoefficientsAreWithinTwoUlpOfCorrectlyRoundedValues)
             const float angle =
                 (float)((double)frequency * 2.0 * M_PI / (double)sampleRate - M_PI / 2.0);
             const float exactSine = (float)std::sin((double)angle);
-            EXPECT_LE(std::abs((int64_t)toBits(exactSine) -
-                               (int64_t)toBits(notch.getFrequencyCoefficient())),
+            EXPECT_LE(std::abs((int64_t)std::bit_cast<uint32_t>(exactSine) -
+                               (int64_t)std::bit_cast<uint32_t>(notch.getFrequencyCoefficient())),
                       2)
                 << frequency << " Hz at " << sampleRate;
             const float argument = (float)(29.240747 * M_PI / (double)sampleRate);
             const float t = (float)std::tan((double)argument);
             const float exactK2 = (1.0f - t) / (t + 1.0f);
-            EXPECT_LE(std::abs((int64_t)toBits(exactK2) -
-                               (int64_t)toBits(notch.getBandwidthCoefficient())),
+            EXPECT_LE(std::abs((int64_t)std::bit_cast<uint32_t>(exactK2) -
+                               (int64_t)std::bit_cast<uint32_t>(notch.getBandwidthCoefficient())),
                       2);
         }
     }

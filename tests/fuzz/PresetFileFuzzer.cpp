@@ -3,9 +3,9 @@
 // through to the plug-in leaves every parameter a value within 0..1 and the audio finite.
 
 #include "tests/fuzz/FuzzedPlugin.h"
-#include "tools/tarvello/CliError.h"
-#include "tools/tarvello/PluginSession.h"
-#include "tools/tarvello/PresetFile.h"
+#include "tools/tarvello/hosting/HostingError.h"
+#include "tools/tarvello/hosting/PluginSession.h"
+#include "tools/tarvello/hosting/PresetFile.h"
 
 using namespace fuzzing;
 
@@ -43,7 +43,7 @@ void applyToPlugin(const PresetFile& preset)
     {
         preset.checkFits(session, "fuzzed.fxp");
     }
-    catch (const RunError&)
+    catch (const HostingError&)
     {
         return; // refused with a reason: nothing reached the plug-in
     }
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         preset = PresetFile::parse(bytes);
     }
-    catch (const RunError&)
+    catch (const HostingError&)
     {
         return 0;
     }
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         reread = PresetFile::parse(written);
     }
-    catch (const RunError& error)
+    catch (const HostingError& error)
     {
         std::fprintf(stderr, "%s\n", error.what());
         check(false, "a preset file the reader wrote can be read again");

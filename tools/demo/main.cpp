@@ -1,10 +1,10 @@
 // tarvello_demo: writes the demo recording (plucked strings with mains hum) as a 24-bit WAV.
 
 #include "tools/demo/DemoRecording.h"
-#include "tools/tarvello/AudioMetadata.h"
-#include "tools/tarvello/AudioWriter.h"
-#include "tools/tarvello/CliError.h"
-#include "tools/tarvello/CommandLine.h"
+#include "tools/tarvello/audio/AudioMetadata.h"
+#include "tools/tarvello/audio/AudioWriter.h"
+#include "tools/tarvello/commands/CliError.h"
+#include "tools/tarvello/commands/CommandLine.h"
 
 #include <sndfile.h>
 
@@ -45,9 +45,10 @@ int main(int argc, char** argv)
         writer.commit();
         return ExitStatus::success;
     }
-    catch (const CliError& error)
+    catch (const std::exception& error)
     {
-        std::fprintf(stderr, "tarvello_demo: %s\n", error.what());
-        return error.exitStatus();
+        const Failure failure = failureOf(error);
+        std::fprintf(stderr, "tarvello_demo: %s\n", failure.message.c_str());
+        return failure.exitStatus;
     }
 }

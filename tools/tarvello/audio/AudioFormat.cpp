@@ -1,0 +1,163 @@
+#include "tools/tarvello/audio/AudioFormat.h"
+
+#include "tools/tarvello/audio/AudioError.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace
+{
+struct Container
+{
+    std::string_view extension;
+    int major;
+    int defaultSubtype; // used when the input's subtype does not fit this container
+};
+
+constexpr Container containers[] = {
+    {"wav", SF_FORMAT_WAV, SF_FORMAT_PCM_24},   {"wave", SF_FORMAT_WAV, SF_FORMAT_PCM_24},
+    {"bwf", SF_FORMAT_WAV, SF_FORMAT_PCM_24},   {"flac", SF_FORMAT_FLAC, SF_FORMAT_PCM_24},
+    {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS},   {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
+    {"opus", SF_FORMAT_OGG, SF_FORMAT_OPUS},    {"aiff", SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
+    {"aif", SF_FORMAT_AIFF, SF_FORMAT_PCM_24},  {"aifc", SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
+    {"au", SF_FORMAT_AU, SF_FORMAT_PCM_24},     {"snd", SF_FORMAT_AU, SF_FORMAT_PCM_24},
+    {"caf", SF_FORMAT_CAF, SF_FORMAT_PCM_24},   {"w64", SF_FORMAT_W64, SF_FORMAT_PCM_24},
+    {"rf64", SF_FORMAT_RF64, SF_FORMAT_PCM_24}, {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
+};
+
+std::string extensionOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool writable(int format, int channels, int sampleRate)
+{
+    SF_INFO info{};
+    info.format = format;
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    return sf_format_check(&info) != 0;
+}
+
+std::string formatName(int format, int command)
+{
+    SF_FORMAT_INFO info{};
+    info.format = format;
+    if (sf_command(nullptr, command, &info, sizeof(info)) != 0 || !info.name)
+        return "unknown";
+    return info.name;
+}
+
+// Encodings that hold every sample exactly as written, which a container may take over.
+bool isLossless(int subtype)
+{
+    switch (subtype)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ALAC_16:
+    case SF_FORMAT_ALAC_20:
+    case SF_FORMAT_ALAC_24:
+    case SF_FORMAT_ALAC_32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string encodingName(int format)
+{
+    return formatName(format & SF_FORMAT_SUBMASK, SFC_GET_FORMAT_INFO);
+}
+
+std::string containerName(int format)
+{
+    return formatName(format & SF_FORMAT_TYPEMASK, SFC_GET_FORMAT_INFO);
+}
+} // namespace
+
+OutputFormat outputFormatFor(const std::string& outputPath, int inputFormat, int channels,
+                             int sampleRate)
+{
+    std::string extension = extensionOf(outputPath);
+    if (outputPath == "-")
+        extension = (inputFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? "flac" : "wav";
+    const auto container =
+        std::find_if(std::begin(containers), std::end(containers),
+                     [&](const Container& c) { return c.extension == extension; });
+    int format = inputFormat;
+    if (container != std::end(containers) && container->major != (inputFormat & SF_FORMAT_TYPEMASK))
+    {
+        const int subtype = inputFormat & SF_FORMAT_SUBMASK;
+        format = container->major | subtype;
+        // A check passes WAV with MPEG data, which libsndfile then cannot write: only
+        // lossless encodings move to another container.
+        if (container->extension == "opus" || !isLossless(subtype) ||
+            !writable(format, channels, sampleRate))
+            format = container->major | SF_FORMAT_PCM_24;
+        if (!writable(format, channels, sampleRate))
+            format = container->major | container->defaultSubtype;
+    }
+    if (!writable(format, channels, sampleRate))
+        throw AudioError("cannot write " + outputPath + " as " + describeFormat(format) + " at " +
+                         std::to_string(sampleRate) +
+                         " Hz; choose another extension (.wav, .flac)");
+    OutputFormat chosen{format, {}};
+    if ((format & SF_FORMAT_SUBMASK) != (inputFormat & SF_FORMAT_SUBMASK))
+        chosen.note = containerName(format) + " cannot hold the input's " +
+                      encodingName(inputFormat) + "; writing " + encodingName(format);
+    else if (container == std::end(containers) && !extension.empty())
+        chosen.note = "the extension ." + extension + " names no format tarvello writes; " +
+                      "writing the input's " + describeFormat(format);
+    return chosen;
+}
+
+std::string describeFormat(int format)
+{
+    return formatName(format & SF_FORMAT_TYPEMASK, SFC_GET_FORMAT_INFO) + ", " +
+           formatName(format & SF_FORMAT_SUBMASK, SFC_GET_FORMAT_INFO);
+}
+
+int integerBits(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return 8;
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_ALAC_16:
+        return 16;
+    case SF_FORMAT_ALAC_20:
+        return 20;
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_ALAC_24:
+        return 24;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_ALAC_32:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+bool isFloatEncoding(int format)
+{
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+}

@@ -1,0 +1,172 @@
+#include "tools/tarvello/audio/AudioReader.h"
+
+#include "tools/tarvello/audio/AudioError.h"
+#include "tools/tarvello/audio/DataChunk.h"
+#include "tools/tarvello/audio/Spool.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+constexpr const char* standardInput = "-";
+
+// The reason a file cannot be opened, in the words a user needs.
+std::string whyUnopenable(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (stat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? "no such file" : std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return "is a folder, not an audio file";
+    if (access(path.c_str(), R_OK) != 0)
+        return "cannot be read (permission denied)";
+    return {};
+}
+
+// A seekable copy of a stream, read from where it stands to its end.
+int spoolCopy(int from, const std::string& shown)
+{
+    const int spool = openSpool(shown);
+    try
+    {
+        copyAll(from, spool, shown, "the temporary copy of " + shown);
+    }
+    catch (...)
+    {
+        close(spool);
+        throw;
+    }
+    lseek(spool, 0, SEEK_SET);
+    return spool;
+}
+
+// A descriptor on the audio: the file itself, or a temporary copy of a stream.
+int openAudio(const std::string& path, const std::string& shown)
+{
+    if (path == standardInput)
+    {
+        if (isatty(STDIN_FILENO))
+            throw AudioError("no audio on standard input (it is a terminal); pipe a WAV or FLAC "
+                             "file in");
+        return spoolCopy(STDIN_FILENO, shown);
+    }
+    if (const std::string why = whyUnopenable(path); !why.empty())
+        throw AudioError(path + ": " + why);
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw AudioError(path + ": " + std::strerror(errno));
+    struct stat status
+    {
+    };
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+        return descriptor;
+    if (!S_ISFIFO(status.st_mode))
+    {
+        // A device could stream forever (/dev/zero) into the temporary copy.
+        close(descriptor);
+        throw AudioError(path + ": is a device, not an audio file");
+    }
+    try
+    {
+        const int spool = spoolCopy(descriptor, path);
+        close(descriptor);
+        return spool;
+    }
+    catch (...)
+    {
+        close(descriptor);
+        throw;
+    }
+}
+} // namespace
+
+AudioReader::AudioReader(const std::string& path)
+    : path_(path == standardInput ? "standard input" : path)
+{
+    const int descriptor = openAudio(path, path_);
+    // A stream's writer cannot go back to fill in the length, so its header may give any
+    // size; only a file's header is held to what follows it.
+    const bool stream = path == standardInput || !std::filesystem::is_regular_file(path);
+    if (const auto data = readDataChunkSize(descriptor);
+        !stream && data && data->declared > data->held)
+    {
+        close(descriptor);
+        throw AudioError(path_ + ": the file is truncated: its data chunk declares " +
+                         std::to_string(data->declared) + " bytes of audio, the file holds " +
+                         std::to_string(data->held));
+    }
+    SF_INFO info{};
+    file_ = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
+    if (!file_)
+        throw AudioError(path_ + ": not an audio file libsndfile can read (" +
+                         sf_strerror(nullptr) + ")");
+    channels_ = info.channels;
+    sampleRate_ = info.samplerate;
+    frames_ = info.frames;
+    format_ = info.format;
+    try
+    {
+        check();
+    }
+    catch (...)
+    {
+        sf_close(file_);
+        throw;
+    }
+}
+
+void AudioReader::check()
+{
+    if (channels_ < 1 || channels_ > 2)
+        throw AudioError(path_ + " has " + std::to_string(channels_) +
+                         " channels; only mono and stereo files can be processed");
+    // libsndfile gives the largest count for a length it cannot find: an Ogg file whose
+    // last page is missing.
+    if (frames_ == SF_COUNT_MAX)
+        throw AudioError(path_ + ": the file is truncated or damaged: its length cannot be read");
+    if (frames_ <= 0)
+        throw AudioError(path_ + " holds no audio (0 frames)");
+    if (sampleRate_ < minSampleRate || sampleRate_ > maxSampleRate)
+        throw AudioError(path_ + " has a sample rate of " + std::to_string(sampleRate_) +
+                         " Hz; tarvello works with " + std::to_string(minSampleRate) + " to " +
+                         std::to_string(maxSampleRate) + " Hz");
+}
+
+AudioReader::~AudioReader()
+{
+    sf_close(file_);
+}
+
+int64_t AudioReader::read(float* interleaved, int64_t maxFrames)
+{
+    const sf_count_t got = sf_readf_float(file_, interleaved, maxFrames);
+    if (got < 0 || (got < maxFrames && sf_error(file_) != SF_ERR_NO_ERROR))
+        throw AudioError(path_ + ": read error after frame " + std::to_string(position_) + " (" +
+                         sf_strerror(file_) + ")");
+    for (int64_t i = 0; i < got * channels_; ++i)
+    {
+        if (!std::isfinite(interleaved[i]))
+            throw AudioError(path_ + ": the sample at frame " +
+                             std::to_string(position_ + i / channels_) +
+                             " is not a number (NaN or infinity); the file is damaged");
+    }
+    position_ += got;
+    return got;
+}
+
+void AudioReader::seek(int64_t frame)
+{
+    if (sf_seek(file_, frame, SEEK_SET) < 0)
+        throw AudioError(path_ + ": cannot seek to frame " + std::to_string(frame));
+    position_ = frame;
+}

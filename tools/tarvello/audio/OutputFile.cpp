@@ -1,0 +1,174 @@
+#include "tools/tarvello/audio/OutputFile.h"
+
+#include "tools/tarvello/audio/AudioError.h"
+#include "tools/tarvello/audio/InterruptCleanup.h"
+#include "tools/tarvello/audio/Spool.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr const char* standardOutput = "-";
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// `written` is where the file goes when `path` is a link: the end of the links it names.
+std::string cannotWrite(const std::string& path, int error, const std::string& written = {})
+{
+    std::string message = "cannot write " + path + ": " + std::strerror(error);
+    if (error == ENOENT)
+        message +=
+            " (the folder " + folderOf(written.empty() ? path : written) + " does not exist)";
+    return message;
+}
+
+// The path a chain of symbolic links ends at (which need not exist yet).
+std::string followLinks(const std::string& path)
+{
+    constexpr int maxLinks = 40; // the kernel's own limit
+    std::string current = path;
+    for (int links = 0; links < maxLinks; ++links)
+    {
+        struct stat status
+        {
+        };
+        if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        std::vector<char> target(PATH_MAX);
+        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0)
+            return current;
+        const std::string link(target.data(), static_cast<std::size_t>(length));
+        current = link[0] == '/' ? link : folderOf(current) + "/" + link;
+    }
+    throw AudioError(cannotWrite(path, ELOOP));
+}
+
+} // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(path)
+{
+    if (path == standardOutput)
+    {
+        path_ = "standard output";
+        if (isatty(STDOUT_FILENO))
+            throw AudioError("will not write audio to a terminal; redirect standard output to a "
+                             "file or a pipe");
+        spool_ = openSpool(path_);
+        descriptor_ = dup(spool_);
+        return;
+    }
+    target_ = followLinks(path);
+    struct stat status
+    {
+    };
+    const bool exists = stat(target_.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode))
+        throw AudioError("cannot write " + path + ": it is a folder; give a file name");
+    if (exists && S_ISSOCK(status.st_mode))
+        throw AudioError("cannot write " + path + ": it is a socket; give a file name");
+    if (exists && !S_ISREG(status.st_mode))
+    {
+        // A FIFO or a device. Not opened yet: a FIFO's reader would see its end at once.
+        if (access(target_.c_str(), W_OK) != 0)
+            throw AudioError(cannotWrite(path, errno));
+        spool_ = openSpool(path);
+        descriptor_ = dup(spool_);
+        return;
+    }
+    const std::size_t slash = target_.find_last_of('/');
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    temporary_ = folder + "." + base + ".partial-XXXXXX";
+    descriptor_ = mkstemp(temporary_.data());
+    if (descriptor_ < 0)
+        throw AudioError(cannotWrite(path, errno, target_));
+    cleanupSlot_ = InterruptCleanup::remember(temporary_);
+    // mkstemp creates 0600: a replaced file keeps its permissions, a new one gets those of
+    // any new file.
+    mode_t mode = 0;
+    if (exists)
+        mode = status.st_mode & 07777;
+    else
+    {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(descriptor_, mode);
+}
+
+OutputFile::~OutputFile()
+{
+    if (descriptor_ >= 0)
+        close(descriptor_);
+    if (spool_ >= 0)
+        close(spool_);
+    InterruptCleanup::forget(cleanupSlot_);
+    if (!committed_ && !temporary_.empty())
+        unlink(temporary_.c_str());
+}
+
+int OutputFile::releaseDescriptor()
+{
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return descriptor;
+}
+
+void OutputFile::commit()
+{
+    if (descriptor_ >= 0)
+    {
+        const int closed = close(descriptor_);
+        descriptor_ = -1;
+        if (closed != 0)
+            throw AudioError(cannotWrite(path_, errno));
+    }
+    if (spool_ >= 0)
+        copySpoolToTarget();
+    else if (rename(temporary_.c_str(), target_.c_str()) != 0)
+        throw AudioError(cannotWrite(path_, errno, target_));
+    committed_ = true;
+}
+
+void OutputFile::copySpoolToTarget()
+{
+    const int target =
+        target_.empty() ? dup(STDOUT_FILENO) : open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (target < 0)
+        throw AudioError(cannotWrite(path_, errno));
+    try
+    {
+        if (lseek(spool_, 0, SEEK_SET) != 0)
+            throw AudioError(cannotWrite(path_, errno));
+        copyAll(spool_, target, "the temporary copy of " + path_, path_);
+    }
+    catch (...)
+    {
+        close(target);
+        throw;
+    }
+    if (close(target) != 0)
+        throw AudioError(cannotWrite(path_, errno));
+}
+
+void OutputFile::writeAll(const std::string& bytes)
+{
+    writeFully(descriptor_, bytes.data(), bytes.size(), path_);
+    commit();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// A file that appears under its name only when complete: it is created under a temporary
+// name in the same folder and renamed over the target by commit(). Destroying an
+// uncommitted OutputFile removes the temporary file.
+//
+// A symbolic link is followed first, so the file it points to is replaced and the link
+// stays. A FIFO, a device or "-" (standard output) cannot be replaced by a rename: the data
+// is collected in an unnamed temporary file and copied there on commit, so a reader still
+// never sees a half-written file.
+
+#include <string>
+
+class OutputFile
+{
+public:
+    explicit OutputFile(const std::string& path); // creates the temporary; throws AudioError
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    const std::string& path() const { return path_; } // as given, or "standard output"
+    int descriptor() const { return descriptor_; }
+
+    // Hands the descriptor to someone who closes it (libsndfile, cairo's writer).
+    int releaseDescriptor();
+
+    void commit(); // closes if still open, puts the data in place; throws AudioError
+
+    // Writes the whole of `bytes` and commits.
+    void writeAll(const std::string& bytes);
+
+private:
+    void copySpoolToTarget();
+
+    std::string path_;
+    std::string target_;    // the file finally written, symbolic links followed
+    std::string temporary_; // next to target_; empty when the data goes through a spool
+    int spool_ = -1;        // our own handle on the unnamed temporary file
+    int descriptor_ = -1;
+    int cleanupSlot_ = -1; // the temporary's place in InterruptCleanup
+    bool committed_ = false;
+};

@@ -1,0 +1,222 @@
+#include "tools/tarvello/commands/Batch.h"
+
+#include "tools/tarvello/commands/CliError.h"
+#include "tools/tarvello/commands/CommandLine.h"
+#include "tools/tarvello/commands/JsonWriter.h"
+#include "tools/tarvello/commands/Progress.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+namespace
+{
+constexpr unsigned maxJobs = 256;
+
+unsigned coreCount()
+{
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+Batch::Result runOne(const std::string& name, const Batch::Work& work, std::size_t index,
+                     Progress& display)
+{
+    Batch::Result result;
+    try
+    {
+        Progress share(display, 1);
+        result.text = work(index, share);
+        result.done = true;
+        return result;
+    }
+    catch (const std::exception& error)
+    {
+        const Failure failure = failureOf(error);
+        result.error = failure.message;
+        result.exitStatus = failure.exitStatus;
+    }
+    // Most messages name the file already; the others get its name in front.
+    if (result.error.find(name) == std::string::npos)
+        result.error = name + ": " + result.error;
+    return result;
+}
+} // namespace
+
+OptionSpec Batch::jobsOption()
+{
+    return {"jobs", 'j', "N",
+            "files processed at the same time (default: the number of cores, " +
+                std::to_string(coreCount()) + ")"};
+}
+
+unsigned Batch::jobsFrom(const CommandLine& line)
+{
+    const auto text = line.value("jobs");
+    if (!text)
+        return coreCount();
+    const double jobs = parseNumber("jobs", *text);
+    if (jobs != static_cast<double>(static_cast<unsigned>(jobs)) || jobs < 1 || jobs > maxJobs)
+        throw UsageError("--jobs " + *text + " must be a whole number from 1 to " +
+                         std::to_string(maxJobs));
+    return static_cast<unsigned>(jobs);
+}
+
+std::vector<Batch::Result> Batch::run(const std::vector<std::string>& names, unsigned jobs,
+                                      const Work& work, Progress& display)
+{
+    std::vector<Result> results(names.size());
+    const auto runAndReport = [&](std::size_t i)
+    {
+        results[i] = runOne(names[i], work, i, display);
+        if (!results[i].done)
+            display.note("tarvello: " + results[i].error);
+    };
+    if (names.size() == 1)
+    {
+        runAndReport(0);
+        return results;
+    }
+    // The largest files first, so that no long one starts when the others are nearly done.
+    std::vector<std::size_t> order(names.size());
+    std::vector<uintmax_t> sizes(names.size(), 0);
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        order[i] = i;
+        std::error_code error;
+        sizes[i] = std::filesystem::file_size(names[i], error);
+        if (error)
+            sizes[i] = 0;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    std::atomic<std::size_t> next{0};
+    const auto worker = [&]
+    {
+        for (std::size_t n = next++; n < names.size(); n = next++)
+        {
+            runAndReport(order[n]);
+        }
+    };
+    std::vector<std::thread> threads;
+    const std::size_t count = std::min<std::size_t>(std::max(jobs, 1u), names.size());
+    for (std::size_t t = 1; t < count; ++t)
+        threads.emplace_back(worker);
+    worker();
+    for (std::thread& thread : threads)
+        thread.join();
+    return results;
+}
+
+std::string Batch::standardOutput(const std::vector<Result>& results,
+                                  const std::vector<std::string>& names, bool json)
+{
+    if (!json || (results.size() == 1 && results[0].done))
+    {
+        std::string text;
+        for (const Result& result : results)
+            text += result.text;
+        return text;
+    }
+    const bool several = results.size() > 1;
+    JsonWriter writer;
+    if (several)
+        writer.beginArray();
+    for (std::size_t i = 0; i < results.size(); ++i)
+    {
+        if (results[i].done)
+            writer.raw(results[i].text);
+        else
+            writer.beginObject()
+                .key("file")
+                .value(names[i])
+                .key("error")
+                .value(results[i].error)
+                .endObject();
+    }
+    if (several)
+        writer.endArray();
+    return writer.text();
+}
+
+int Batch::exitStatus(const std::vector<Result>& results, Progress& display)
+{
+    int status = ExitStatus::success;
+    std::size_t failed = 0;
+    for (const Result& result : results)
+        if (!result.done)
+        {
+            ++failed;
+            status = std::max(status, result.exitStatus);
+        }
+    if (failed > 0 && results.size() > 1)
+        display.note("tarvello: " + std::to_string(failed) + " of " +
+                     std::to_string(results.size()) + " files failed");
+    return status;
+}
+
+void Batch::checkKeepsInput(const std::string& input, const std::string& output,
+                            const std::string& instead)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (input != "-" && output != "-" && fs::exists(input) && fs::exists(output) &&
+        fs::equivalent(input, output, error))
+        throw UsageError(output + " would replace its input; " + instead);
+}
+
+void Batch::checkStandardInputOnce(const std::vector<std::string>& inputs)
+{
+    if (std::count(inputs.begin(), inputs.end(), "-") > 1)
+        throw UsageError("standard input ('-') can be read only once; give it as one input");
+}
+
+std::vector<std::string> Batch::outputPaths(const std::vector<std::string>& inputs,
+                                            const std::string& folder, const std::string& extension)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::is_directory(folder) && !fs::create_directories(folder, error))
+        throw UsageError("-o " + folder + " must be a folder for several files" +
+                         (error ? " (" + error.message() + ")" : std::string()));
+    std::vector<std::string> outputs;
+    std::set<std::string> taken;
+    for (const std::string& input : inputs)
+    {
+        if (input == "-")
+            throw UsageError("standard input ('-') cannot be one of several files");
+        fs::path name = fs::path(input).filename();
+        if (!extension.empty())
+            name.replace_extension(extension);
+        const fs::path output = fs::path(folder) / name;
+        if (!taken.insert(fs::weakly_canonical(output).string()).second)
+            throw UsageError("two inputs would both be written to " + output.string() +
+                             "; give files with different names");
+        checkKeepsInput(input, output.string(), "give another folder");
+        outputs.push_back(output.string());
+    }
+    return outputs;
+}
+
+namespace
+{
+std::mutex hostStepsLock;
+std::atomic<bool> hostStepsInParallel{false};
+} // namespace
+
+std::unique_lock<std::mutex> Batch::hostSteps()
+{
+    std::unique_lock<std::mutex> lock(hostStepsLock, std::defer_lock);
+    if (hostStepsInParallel)
+        return lock;
+    lock.lock();
+    if (hostStepsInParallel) // allowed while this job waited
+        lock.unlock();
+    return lock;
+}
+
+void Batch::allowParallelHostSteps()
+{
+    hostStepsInParallel = true;
+}

@@ -1,0 +1,92 @@
+#include "tools/tarvello/analysis/HumDetector.h"
+#include "tools/tarvello/analysis/NotchBandLevels.h"
+#include "tools/tarvello/analysis/PowerSpectrum.h"
+#include "tools/tarvello/analysis/Sensitivity.h"
+#include "tools/tarvello/audio/AudioReader.h"
+#include "tools/tarvello/commands/AnalysisJson.h"
+#include "tools/tarvello/commands/AnalysisOptions.h"
+#include "tools/tarvello/commands/Batch.h"
+#include "tools/tarvello/commands/CliError.h"
+#include "tools/tarvello/commands/CommandLine.h"
+#include "tools/tarvello/commands/Commands.h"
+#include "tools/tarvello/commands/FileAnalysis.h"
+#include "tools/tarvello/commands/JsonWriter.h"
+#include "tools/tarvello/commands/TextFormat.h"
+
+#include <iostream>
+
+namespace
+{
+std::string estimateText(const HumEstimate& estimate, const Sensitivity& sensitivity)
+{
+    std::string text = formatted("Hum fundamental: %.2f Hz\n", estimate.fundamental);
+    text += formatted("Harmonics above the noise floor: %d of %zu\n", estimate.harmonicsAboveFloor,
+                      estimate.harmonics.size());
+    text += " harmonic   frequency   level (dBFS)   above floor\n";
+    for (const HarmonicReading& reading : estimate.harmonics)
+        text +=
+            formatted("   %6d  %7.2f Hz   %12.1f   %8.1f dB%s\n", reading.number, reading.frequency,
+                      reading.levelDb, reading.prominenceDb, reading.aboveFloor ? "  hum" : "");
+    text += formatted("Recommended settings: --frequency %.2f --harmonics %d --gain %.1f "
+                      "--sensitivity %.0f\n",
+                      estimate.fundamental, estimate.recommendedHarmonics,
+                      estimate.recommendedGainDb, sensitivity.db());
+    return text;
+}
+
+std::string estimateJson(const std::string& path, const HumEstimate& estimate,
+                         const Sensitivity& sensitivity)
+{
+    JsonWriter json;
+    json.beginObject().key("file").value(path);
+    writeJsonMembers(json, estimate, sensitivity);
+    json.endObject();
+    return json.text();
+}
+} // namespace
+
+int runDetect(const Arguments& args)
+{
+    CommandLine line("detect IN... [options]",
+                     "Estimates the mains hum in each IN: its fundamental between 45 and 65 Hz\n"
+                     "(to 0.01 Hz), which harmonics stand above the noise floor, and the settings\n"
+                     "to remove it. Hum is what stays through the whole file at one frequency and\n"
+                     "level; notes and voices do not. Exits with 1 when no hum is found (in any\n"
+                     "of the files).",
+                     {{"range", 0, "LOW-HIGH", "search the fundamental there (default 45-65 Hz)"},
+                      {"json", 0, "", "machine-readable results (an array for several files)"},
+                      Batch::jobsOption(),
+                      {"quiet", 'q', "", "no progress display"}},
+                     1, SIZE_MAX);
+    line.parse(args);
+    if (line.answerHelpOrVersion())
+        return ExitStatus::success;
+    const std::vector<std::string>& paths = line.positional();
+    Batch::checkStandardInputOnce(paths);
+    const auto rangeText = line.value("range");
+    const SearchRange range = rangeText ? parseSearchRange("range", *rangeText) : SearchRange{};
+    const bool json = line.has("json");
+    const bool several = paths.size() > 1;
+    const Progress::Style style = Progress::styleFor(line.has("quiet"));
+    Progress display = Progress::forBatch("analysing " + std::to_string(paths.size()) + " files",
+                                          paths.size(), several ? style : Progress::Style::quiet);
+    const auto detectOne = [&](std::size_t i, Progress&)
+    {
+        AudioReader reader(paths[i]);
+        const Progress::Style fileStyle = several ? Progress::Style::quiet : style;
+        const HumEstimate estimate = HumDetector::detect(measureSpectrum(reader, fileStyle), range);
+        if (!estimate.found)
+            throw RunError("no mains hum found in " + reader.path() + " " + range.text());
+        const Sensitivity sensitivity = Sensitivity::choose(measureNotchBands(
+            reader, estimate.fundamental, estimate.recommendedHarmonics, fileStyle));
+        if (json)
+            return estimateJson(reader.path(), estimate, sensitivity);
+        const std::string text = estimateText(estimate, sensitivity);
+        return several ? reader.path() + ":\n" + text + "\n" : text;
+    };
+    const std::vector<Batch::Result> results =
+        Batch::run(paths, Batch::jobsFrom(line), detectOne, display);
+    display.finish();
+    std::cout << Batch::standardOutput(results, paths, json);
+    return Batch::exitStatus(results, display);
+}

@@ -1,0 +1,309 @@
+#include "tools/tarvello/analysis/HumDetector.h"
+#include "tools/tarvello/analysis/NotchBandLevels.h"
+#include "tools/tarvello/analysis/PowerSpectrum.h"
+#include "tools/tarvello/analysis/Sensitivity.h"
+#include "tools/tarvello/audio/AudioFormat.h"
+#include "tools/tarvello/audio/AudioMetadata.h"
+#include "tools/tarvello/audio/AudioReader.h"
+#include "tools/tarvello/audio/AudioWriter.h"
+#include "tools/tarvello/commands/AnalysisOptions.h"
+#include "tools/tarvello/commands/Batch.h"
+#include "tools/tarvello/commands/CliError.h"
+#include "tools/tarvello/commands/CommandLine.h"
+#include "tools/tarvello/commands/Commands.h"
+#include "tools/tarvello/commands/FileAnalysis.h"
+#include "tools/tarvello/commands/Progress.h"
+#include "tools/tarvello/commands/TarvelloSettings.h"
+#include "tools/tarvello/commands/TextFormat.h"
+#include "tools/tarvello/hosting/BlockProcessor.h"
+#include "tools/tarvello/hosting/PluginSession.h"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace
+{
+int32_t blockSizeFrom(const CommandLine& line)
+{
+    const auto text = line.value("block");
+    if (!text)
+        return BlockProcessor::defaultBlockSize;
+    const double frames = parseNumber("block", *text);
+    if (frames != static_cast<double>(static_cast<int32_t>(frames)) || frames < 1 ||
+        frames > BlockProcessor::maxBlockSize)
+        throw UsageError("--block " + *text + " must be a whole number of frames from 1 to " +
+                         std::to_string(BlockProcessor::maxBlockSize));
+    return static_cast<int32_t>(frames);
+}
+
+// Whether two paths (files or folders, existing or not) name the same place.
+bool sameFile(const std::string& a, const std::string& b)
+{
+    namespace fs = std::filesystem;
+    return fs::weakly_canonical(a) == fs::weakly_canonical(b);
+}
+
+Dither ditherFrom(const CommandLine& line)
+{
+    const auto text = line.value("dither");
+    if (!text)
+        return Dither::automatic;
+    if (*text == "none")
+        return Dither::none;
+    if (*text == "tpdf")
+        return Dither::tpdf;
+    throw UsageError("--dither " + *text + " is not a choice; use none or tpdf");
+}
+
+// What one run of the command does to every file.
+struct ProcessOptions
+{
+    TarvelloSettings settings;
+    std::optional<std::string> sensitivity; // as given: DB or auto
+    SearchRange range;
+    std::string pluginPath;
+    int32_t blockSize;
+    Dither dither;
+    bool refuseClipping;
+    bool quiet;
+    Progress::Style style;
+};
+
+struct ProcessJob
+{
+    std::string input;
+    std::string output;
+    std::string residual; // empty: none
+};
+
+// The effect, loaded and unloaded as the batch's host steps allow.
+struct LockedSession
+{
+    explicit LockedSession(const std::string& path)
+    {
+        const auto lock = Batch::hostSteps();
+        session = std::make_unique<PluginSession>(path);
+        if (session->isTarvello())
+            Batch::allowParallelHostSteps();
+    }
+    ~LockedSession()
+    {
+        const auto lock = Batch::hostSteps();
+        session.reset();
+    }
+    std::unique_ptr<PluginSession> session;
+};
+
+// --sensitivity as given; without it, auto when the hum is found in the file, else 0.
+Sensitivity sensitivityFor(const std::optional<std::string>& text, bool frequencyFound,
+                           PluginSession& session, AudioReader& reader, Progress::Style style,
+                           const std::function<void(const std::string&)>& say)
+{
+    const bool automatic = text ? *text == "auto" : frequencyFound;
+    if (!automatic)
+        return text ? parseSensitivity("sensitivity", *text) : Sensitivity{};
+    if (!session.isTarvello())
+        throw UsageError("--sensitivity auto measures Tarvello's notch bands; give a number of dB "
+                         "for " +
+                         session.effectName());
+    TarvelloTuning tuning;
+    {
+        const auto lock = Batch::hostSteps();
+        tuning = TarvelloTuning::of(session);
+    }
+    const Sensitivity chosen =
+        Sensitivity::choose(measureNotchBands(reader, tuning.frequency, tuning.harmonics, style));
+    reader.seek(0);
+    say(formatted("sensitivity %.0f dB (from the levels in the notch bands)", chosen.db()));
+    return chosen;
+}
+
+void requireNoClipping(const AudioWriter& writer, const ProcessOptions& options, Progress& display)
+{
+    const ClipCount& clipped = writer.clipped();
+    if (clipped.samples == 0)
+        return;
+    const std::string what =
+        formatted("%lld samples beyond full scale (the loudest %.1f dB over)",
+                  static_cast<long long>(clipped.samples), 20.0 * std::log10(clipped.loudest));
+    if (options.refuseClipping)
+        throw RunError(writer.path() + ": " + what + " would clip; nothing written (without " +
+                       "--no-clip they are clipped, with a float output they are kept)");
+    display.note("tarvello: warning: " + writer.path() + ": " + what + " clipped");
+}
+
+void processFile(const ProcessJob& job, const ProcessOptions& options, Progress& display,
+                 Progress& share, bool several)
+{
+    const std::function<void(const std::string&)> say = [&](const std::string& text)
+    {
+        if (!options.quiet)
+            display.note(text);
+    };
+    AudioReader reader(job.input);
+    const OutputFormat format =
+        outputFormatFor(job.output, reader.format(), reader.channels(), reader.sampleRate());
+    TarvelloSettings settings = options.settings;
+    LockedSession loaded(options.pluginPath);
+    PluginSession& session = *loaded.session;
+    settings.requirePlugin(session);
+    const Progress::Style analysisStyle = several ? Progress::Style::quiet : options.style;
+    const bool frequencyFound = settings.autoFrequency;
+    if (settings.needsDetection())
+    {
+        const HumEstimate estimate =
+            HumDetector::detect(measureSpectrum(reader, analysisStyle), options.range);
+        if (!estimate.found)
+            throw RunError("no mains hum found in " + reader.path() + " " + options.range.text() +
+                           "; give --frequency, --harmonics and --gain");
+        settings.resolveAuto(estimate);
+        say(formatted("hum found at %.2f Hz", estimate.fundamental) +
+            (several ? " in " + reader.path() : std::string()));
+        reader.seek(0);
+    }
+    {
+        const auto lock = Batch::hostSteps();
+        settings.apply(session);
+    }
+    const Sensitivity sensitivity =
+        sensitivityFor(options.sensitivity, frequencyFound, session, reader, analysisStyle, say);
+
+    const AudioMetadata metadata = AudioMetadata::read(reader.file());
+    AudioWriter writer(job.output, format.format, reader.channels(), reader.sampleRate(),
+                       options.dither, metadata);
+    std::unique_ptr<AudioWriter> residual;
+    if (!job.residual.empty())
+        residual = std::make_unique<AudioWriter>(job.residual, format.format, reader.channels(),
+                                                 reader.sampleRate(), options.dither, metadata);
+    if (!format.note.empty())
+        say("note: " + writer.path() + ": " + format.note);
+    if (!writer.lostMetadata().empty())
+    {
+        std::string lost;
+        for (const std::string& item : writer.lostMetadata())
+            lost += (lost.empty() ? "" : ", ") + item;
+        say("note: " + writer.path() + " cannot carry " + lost + " of " + reader.path() +
+            "; left out");
+    }
+    Progress own("processing", reader.frames(), options.style);
+    share.setTotal(reader.frames());
+    BlockProcessor::run(reader, writer, session, options.blockSize, sensitivity,
+                        several ? share : own, residual.get());
+    requireNoClipping(writer, options, display);
+    writer.commit();
+    if (residual)
+        residual->commit();
+    say("wrote " + writer.path() + (residual ? " and " + residual->path() : std::string()));
+}
+} // namespace
+
+int runProcess(const Arguments& args)
+{
+    std::vector<OptionSpec> options = TarvelloSettings::options(true);
+    options.push_back({"sensitivity", 0, "DB|auto",
+                       "lower the level by DB (in 6 dB steps) before the plug-in and restore it "
+                       "after, so louder hum is cut; auto (the default with --frequency auto): "
+                       "from the levels in the notch bands; 0: as the plug-in is"});
+    options.push_back(
+        {"output", 'o', "FOLDER", "process every IN into FOLDER, each under its own name"});
+    options.push_back(Batch::jobsOption());
+    options.push_back({"residual", 0, "FILE|FOLDER",
+                       "also write what was removed (IN - OUT), to listen to; a folder with -o"});
+    options.push_back({"dither", 0, "none|tpdf",
+                       "for integer outputs: TPDF dither before rounding (default: tpdf at 16 "
+                       "bits and below, none above)"});
+    options.push_back(
+        {"no-clip", 0, "", "refuse to write an integer or compressed output that would clip"});
+    options.push_back(
+        {"range", 0, "LOW-HIGH", "with --frequency auto: search the hum there (default 45-65 Hz)"});
+    options.push_back({"block", 0, "FRAMES",
+                       "frames per block handed to the plug-in (default " +
+                           std::to_string(BlockProcessor::defaultBlockSize) + ")"});
+    options.push_back({"plugin", 0, "PATH", "use this VST 2 plug-in instead of Tarvello.so"});
+    options.push_back({"quiet", 'q', "", "no progress display"});
+    CommandLine line(
+        "process IN OUT [options]  or  process IN... -o FOLDER [options]",
+        "Runs the plug-in over IN and writes OUT, every sample of it, in IN's format or the one\n"
+        "OUT's extension names (.wav, .flac, .ogg, .aiff, ...), with IN's tags, broadcast\n"
+        "(bext) chunk, cue and loop points. '-' reads standard input or writes standard output\n"
+        "(WAV, or FLAC for a FLAC input). Mono and stereo files at 8 to 768 kHz.\n"
+        "With -o, the files are processed in parallel (--jobs); a file that fails is reported\n"
+        "and the others are written.",
+        options, 1, SIZE_MAX);
+    line.parse(args);
+    if (line.answerHelpOrVersion())
+        return ExitStatus::success;
+    const std::vector<std::string>& files = line.positional();
+    const auto folder = line.value("output");
+    if (!folder && files.size() < 2)
+        throw UsageError("missing arguments; usage: tarvello process IN OUT [options]");
+    if (!folder && files.size() > 2)
+        throw UsageError("too many arguments; to process several files, give -o FOLDER");
+
+    const bool quiet = line.has("quiet");
+    const auto sensitivity = line.value("sensitivity");
+    if (sensitivity && *sensitivity != "auto")
+        parseSensitivity("sensitivity", *sensitivity); // a wrong value stops the batch here
+    const auto range = line.value("range");
+    const ProcessOptions settings{TarvelloSettings::fromCommandLine(line),
+                                  sensitivity,
+                                  range ? parseSearchRange("range", *range) : SearchRange{},
+                                  pluginPathFrom(line),
+                                  blockSizeFrom(line),
+                                  ditherFrom(line),
+                                  line.has("no-clip"),
+                                  quiet,
+                                  Progress::styleFor(quiet)};
+    const unsigned jobs = Batch::jobsFrom(line);
+    if (!line.has("plugin")) // Tarvello.so itself, found where it is kept
+        Batch::allowParallelHostSteps();
+    const auto residual = line.value("residual");
+    std::vector<std::string> inputs = files;
+    std::vector<std::string> outputs;
+    std::vector<std::string> residuals;
+    if (folder)
+    {
+        outputs = Batch::outputPaths(inputs, *folder);
+        if (residual)
+            residuals = Batch::outputPaths(inputs, *residual);
+    }
+    else
+    {
+        inputs.resize(1);
+        outputs = {files[1]};
+        if (residual)
+            residuals = {*residual};
+    }
+    const std::string& output = folder ? *folder : outputs[0];
+    if (residual && (*residual == "-" ? output == "-" : sameFile(*residual, output)))
+        throw UsageError("--residual " + *residual + " names the output itself; give another " +
+                         (folder ? "folder" : "file"));
+    std::vector<ProcessJob> work;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+    {
+        work.push_back({inputs[i], outputs[i], residual ? residuals[i] : std::string()});
+        if (!folder)
+            Batch::checkKeepsInput(inputs[i], outputs[i], "give another file");
+        if (residual)
+            Batch::checkKeepsInput(inputs[i], residuals[i],
+                                   std::string("give another ") + (folder ? "folder" : "file"));
+    }
+
+    const bool several = work.size() > 1;
+    Progress display =
+        Progress::forBatch("processing " + std::to_string(work.size()) + " files", work.size(),
+                           several ? settings.style : Progress::Style::quiet);
+    const std::vector<Batch::Result> results = Batch::run(
+        inputs, jobs,
+        [&](std::size_t i, Progress& share)
+        {
+            processFile(work[i], settings, display, share, several);
+            return std::string();
+        },
+        display);
+    display.finish();
+    return Batch::exitStatus(results, display);
+}

@@ -4,6 +4,7 @@
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/JsonWriter.h"
 #include "tools/tarvello/commands/Progress.h"
+#include "tools/tarvello/commands/Utf8Text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -117,7 +118,7 @@ std::string Batch::standardOutput(const std::vector<Result>& results,
         std::string text;
         for (const Result& result : results)
             text += result.text;
-        return text;
+        return json ? text : Utf8Text::printableLines(text);
     }
     const bool several = results.size() > 1;
     JsonWriter writer;

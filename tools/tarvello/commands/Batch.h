@@ -35,8 +35,9 @@ std::vector<Result> run(const std::vector<std::string>& names, unsigned jobs, co
                         Progress& display);
 
 // What the command prints on standard output: the texts of the jobs done, in the order of
-// the names. With `json` each text is a JSON document; several become one array, in which
-// a failed job appears as {"file": name, "error": message}, also when it is the only one.
+// the names, as Utf8Text::printableLines (they hold file names). With `json` each text is a
+// JSON document; several become one array, in which a failed job appears as
+// {"file": name, "error": message}, also when it is the only one.
 std::string standardOutput(const std::vector<Result>& results,
                            const std::vector<std::string>& names, bool json);
 

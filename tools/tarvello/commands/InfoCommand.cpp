@@ -2,6 +2,7 @@
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/Commands.h"
 #include "tools/tarvello/commands/JsonWriter.h"
+#include "tools/tarvello/commands/Utf8Text.h"
 #include "tools/tarvello/hosting/HostingError.h"
 #include "tools/tarvello/hosting/PluginSession.h"
 #include "tools/tarvello/hosting/PresetFile.h"
@@ -42,9 +43,10 @@ std::vector<std::string> flagNames(int32_t flags)
     return names;
 }
 
+// A plug-in's texts may hold any bytes: shown safe for a terminal.
 std::string orNone(const std::string& text)
 {
-    return text.empty() ? "(none)" : text;
+    return text.empty() ? "(none)" : Utf8Text::printable(text);
 }
 
 struct ParameterFacts
@@ -118,7 +120,7 @@ void printText(const PluginFacts& facts)
     std::string flags;
     for (const std::string& name : flagNames(facts.flags))
         flags += (flags.empty() ? "" : ", ") + name;
-    std::printf("Plug-in:        %s\n", facts.path.c_str());
+    std::printf("Plug-in:        %s\n", Utf8Text::printable(facts.path).c_str());
     std::printf("Name:           %s\n", orNone(facts.name).c_str());
     std::printf("Vendor:         %s\n", orNone(facts.vendor).c_str());
     std::printf("Product:        %s\n", orNone(facts.product).c_str());
@@ -139,13 +141,14 @@ void printText(const PluginFacts& facts)
     for (std::size_t i = 0; i < facts.parameters.size(); ++i)
     {
         const ParameterFacts& parameter = facts.parameters[i];
-        std::printf("  %5zu  %-20s  %5.3f  %-12s  %s\n", i, parameter.name.c_str(),
-                    static_cast<double>(parameter.value), parameter.display.c_str(),
-                    parameter.label.c_str());
+        std::printf(
+            "  %5zu  %-20s  %5.3f  %-12s  %s\n", i, Utf8Text::printable(parameter.name).c_str(),
+            static_cast<double>(parameter.value), Utf8Text::printable(parameter.display).c_str(),
+            Utf8Text::printable(parameter.label).c_str());
     }
     std::printf("Programs:       %zu (current %d)\n", facts.programs.size(), facts.currentProgram);
     for (std::size_t p = 0; p < facts.programs.size(); ++p)
-        std::printf("  %5zu  %s\n", p, facts.programs[p].c_str());
+        std::printf("  %5zu  %s\n", p, Utf8Text::printable(facts.programs[p]).c_str());
 }
 
 std::string json(const PluginFacts& facts)

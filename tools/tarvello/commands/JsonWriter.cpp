@@ -1,13 +1,16 @@
 #include "tools/tarvello/commands/JsonWriter.h"
 
+#include "tools/tarvello/commands/Utf8Text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace
 {
-std::string quoted(const std::string& text)
+std::string quoted(const std::string& outside)
 {
+    const std::string text = Utf8Text::repaired(outside);
     std::string out = "\"";
     for (const char c : text)
     {

@@ -1,6 +1,8 @@
 #pragma once
 // Builds the JSON text that --json prints: objects and arrays written in order, indented by
-// two spaces. Numbers that are not finite become null, so the output always parses.
+// two spaces. Numbers that are not finite become null, and strings (names from outside, in any
+// encoding) are written as UTF-8 with every ill-formed sequence replaced by U+FFFD, so the
+// output always parses as JSON (RFC 8259).
 
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/Commands.h"
 #include "tools/tarvello/commands/TarvelloSettings.h"
+#include "tools/tarvello/commands/Utf8Text.h"
 #include "tools/tarvello/hosting/PluginSession.h"
 #include "tools/tarvello/hosting/PresetFile.h"
 
@@ -18,10 +19,11 @@ bool endsWith(const std::string& text, const std::string& tail)
 
 void printProgram(PluginSession& session)
 {
-    std::printf("Program '%s':\n", session.programName().c_str());
+    std::printf("Program '%s':\n", Utf8Text::printable(session.programName()).c_str());
     for (int32_t i = 0; i < session.effect().numParams; ++i)
-        std::printf("  %-20s %s %s\n", session.parameterName(i).c_str(),
-                    session.parameterDisplay(i).c_str(), session.parameterLabel(i).c_str());
+        std::printf("  %-20s %s %s\n", Utf8Text::printable(session.parameterName(i)).c_str(),
+                    Utf8Text::printable(session.parameterDisplay(i)).c_str(),
+                    Utf8Text::printable(session.parameterLabel(i)).c_str());
 }
 
 int exportPreset(const CommandLine& line, const std::string& path)
@@ -40,8 +42,9 @@ int exportPreset(const CommandLine& line, const std::string& path)
     const std::vector<uint8_t> bytes = preset.serialise();
     OutputFile output(path);
     output.writeAll(std::string(bytes.begin(), bytes.end()));
-    std::printf("Wrote %s: %s of '%s' (%s)\n", path.c_str(), bank ? "the bank" : "one program",
-                session.effectName().c_str(),
+    std::printf("Wrote %s: %s of '%s' (%s)\n", Utf8Text::printable(path).c_str(),
+                bank ? "the bank" : "one program",
+                Utf8Text::printable(session.effectName()).c_str(),
                 preset.isChunk() ? (std::to_string(preset.chunk.size()) + "-byte chunk").c_str()
                                  : "parameter values");
     printProgram(session);
@@ -53,8 +56,9 @@ int importPreset(const CommandLine& line, const std::string& path)
     PluginSession session(pluginPathFrom(line));
     const PresetFile preset = PresetFile::load(path);
     preset.loadInto(session, path);
-    std::printf("%s: %s for '%s' loaded\n", path.c_str(), preset.isBank() ? "bank" : "program",
-                session.effectName().c_str());
+    std::printf("%s: %s for '%s' loaded\n", Utf8Text::printable(path).c_str(),
+                preset.isBank() ? "bank" : "program",
+                Utf8Text::printable(session.effectName()).c_str());
     printProgram(session);
     return ExitStatus::success;
 }

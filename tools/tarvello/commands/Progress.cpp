@@ -1,5 +1,7 @@
 #include "tools/tarvello/commands/Progress.h"
 
+#include "tools/tarvello/commands/Utf8Text.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,7 +95,7 @@ void Progress::note(const std::string& line)
     const bool redraw = style_ == Style::bar && shown_ >= 0 && !finished_;
     if (redraw)
         std::fputs("\r\033[K", out_);
-    std::fprintf(out_, "%s\n", line.c_str());
+    std::fprintf(out_, "%s\n", Utf8Text::printable(line).c_str());
     if (redraw)
     {
         const int percent = shown_;

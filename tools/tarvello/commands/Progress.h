@@ -42,7 +42,8 @@ public:
     void update(int64_t done) override;    // cheap when the shown value does not change
     void finish() override;                // shows 100 % and ends the line
 
-    // A line of text among the display's lines, in every style (any thread of a batch).
+    // A line of text among the display's lines, in every style (any thread of a batch); the
+    // names in it may come from outside, so it is shown as Utf8Text::printable.
     void note(const std::string& line);
 
 private:

@@ -4,6 +4,7 @@
 #include "tools/tarvello/analysis/ReportNumbers.h"
 #include "tools/tarvello/audio/OutputFile.h"
 #include "tools/tarvello/commands/PngWriter.h"
+#include "tools/tarvello/commands/Utf8Text.h"
 
 #include <cairo.h>
 
@@ -216,8 +217,9 @@ void legend(cairo_t* cr, const Plot& plot, const ReportPictureText& names)
         setColour(cr, axisText);
         text(cr, x + 34, row + 4, label, 12, false);
     };
-    entry(y + 8, beforeColour, "before: " + names.beforeName, false);
-    entry(y + 30, afterColour, "after: " + names.afterName, false);
+    // cairo draws nothing more once it is handed text that is not UTF-8.
+    entry(y + 8, beforeColour, "before: " + Utf8Text::repaired(names.beforeName), false);
+    entry(y + 30, afterColour, "after: " + Utf8Text::repaired(names.afterName), false);
     entry(y + 52, Colour{0.45, 0.30, 0.75, 0.3}, "notch bands (numbered by harmonic)", true);
 }
 

@@ -3,6 +3,7 @@
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/Commands.h"
 #include "tools/tarvello/commands/PngWriter.h"
+#include "tools/tarvello/commands/Utf8Text.h"
 #include "tools/tarvello/hosting/EditorSnapshot.h"
 #include "tools/tarvello/hosting/PluginSession.h"
 
@@ -47,7 +48,8 @@ int runScreenshot(const Arguments& args)
         throw RunError(session.path() + ": the plug-in has no editor to show");
     const ImageSurface picture = snapshotEditor(session.host(), settle);
     writePng(picture.get(), output);
-    std::cout << "Screenshot: " << path << " (" << cairo_image_surface_get_width(picture.get())
-              << "x" << cairo_image_surface_get_height(picture.get()) << ")\n";
+    std::cout << "Screenshot: " << Utf8Text::printable(path) << " ("
+              << cairo_image_surface_get_width(picture.get()) << "x"
+              << cairo_image_surface_get_height(picture.get()) << ")\n";
     return ExitStatus::success;
 }

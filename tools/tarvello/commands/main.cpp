@@ -5,6 +5,7 @@
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/Commands.h"
+#include "tools/tarvello/commands/Utf8Text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     catch (const std::exception& error)
     {
         const Failure failure = failureOf(error);
-        std::fprintf(stderr, "tarvello: %s\n", failure.message.c_str());
+        std::fprintf(stderr, "tarvello: %s\n", Utf8Text::printable(failure.message).c_str());
         return failure.exitStatus;
     }
 }

@@ -1,9 +1,12 @@
 #include "tools/tarvello/audio/InterruptCleanup.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 
 namespace
 {
@@ -13,6 +16,11 @@ std::atomic<const char*> slots[slotCount];
 
 static_assert(std::atomic<const char*>::is_always_lock_free, "read from a signal handler");
 
+constexpr int interruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
+
+// Only async-signal-safe calls. The signal is raised again with its default action: it is
+// delivered when the handler returns (a crash's faulting instruction would fault again anyway).
 extern "C" void removeAndEnd(int signal)
 {
     for (std::atomic<const char*>& slot : slots)
@@ -21,13 +29,27 @@ extern "C" void removeAndEnd(int signal)
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
+
+std::size_t crashStackSize()
+{
+    return std::max<std::size_t>(SIGSTKSZ, 64 * 1024);
+}
 } // namespace
 
 void InterruptCleanup::install()
 {
     std::signal(SIGPIPE, SIG_IGN);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, removeAndEnd);
+    struct sigaction action
+    {
+    };
+    action.sa_handler = removeAndEnd;
+    action.sa_flags = SA_ONSTACK;
+    sigfillset(&action.sa_mask); // one clean-up at a time
+    for (const int signal : interruptions)
+        sigaction(signal, &action, nullptr);
+    for (const int signal : crashes)
+        sigaction(signal, &action, nullptr);
+    static CrashStack mainThread;
 }
 
 int InterruptCleanup::remember(const std::string& path)
@@ -45,4 +67,24 @@ void InterruptCleanup::forget(int slot)
 {
     if (slot >= 0)
         slots[slot].store(nullptr);
+}
+
+InterruptCleanup::CrashStack::CrashStack() : memory_(std::malloc(crashStackSize()))
+{
+    if (!memory_)
+        return; // without it, only a stack overflow goes uncleaned
+    stack_t stack{};
+    stack.ss_sp = memory_;
+    stack.ss_size = crashStackSize();
+    sigaltstack(&stack, nullptr);
+}
+
+InterruptCleanup::CrashStack::~CrashStack()
+{
+    if (!memory_)
+        return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    std::free(memory_);
 }

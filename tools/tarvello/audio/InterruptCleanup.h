@@ -1,8 +1,9 @@
 #pragma once
-// Temporary files that an interrupted run must not leave behind. Ctrl-C, a terminal hang-up
-// or a kill remove every registered temporary file before the process ends as the signal
-// asks; a reader that closes a pipe early makes the write fail (and its file be removed)
-// instead of ending the process where it stands.
+// Temporary files that an interrupted or crashed run must not leave behind. Ctrl-C, a
+// terminal hang-up or a kill, and a crash (a plug-in that aborts or touches memory it does not
+// own) remove every registered temporary file before the process ends as the signal asks, so
+// its exit status still shows the signal; a reader that closes a pipe early makes the write
+// fail (and its file be removed) instead of ending the process where it stands.
 
 #include <string>
 
@@ -14,4 +15,19 @@ void install();
 // Any thread. `path` must stay unchanged until forget(); the returned slot is for forget.
 int remember(const std::string& path);
 void forget(int slot);
+
+// Room for the clean-up on a crash that ran out of stack (a plug-in recursing without end):
+// every thread that runs plug-in code holds one while it does; install() sets up the main
+// thread's.
+class CrashStack
+{
+public:
+    CrashStack();
+    ~CrashStack();
+    CrashStack(const CrashStack&) = delete;
+    CrashStack& operator=(const CrashStack&) = delete;
+
+private:
+    void* memory_;
+};
 } // namespace InterruptCleanup

@@ -1,5 +1,6 @@
 #include "tools/tarvello/commands/Batch.h"
 
+#include "tools/tarvello/audio/InterruptCleanup.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/JsonWriter.h"
@@ -103,7 +104,12 @@ std::vector<Batch::Result> Batch::run(const std::vector<std::string>& names, uns
     std::vector<std::thread> threads;
     const std::size_t count = std::min<std::size_t>(std::max(jobs, 1u), names.size());
     for (std::size_t t = 1; t < count; ++t)
-        threads.emplace_back(worker);
+        threads.emplace_back(
+            [&]
+            {
+                const InterruptCleanup::CrashStack stack;
+                worker();
+            });
     worker();
     for (std::thread& thread : threads)
         thread.join();

@@ -16,6 +16,11 @@ namespace
 // writing cost next to nothing beside the effect, small enough to stay in the cache.
 constexpr int64_t fileChunkFrames = 1 << 16;
 
+// Longer than the look-ahead of any real effect; a larger delay is a broken or hostile
+// plug-in, whose compensation would feed it hours of silence (and hold as much input for the
+// residual).
+constexpr int64_t maxDelaySeconds = 10;
+
 // Planar buffers for the effect's inputs and outputs plus the interleaved file chunk, which
 // holds a whole number of the effect's blocks.
 class BlockBuffers
@@ -104,6 +109,13 @@ int64_t BlockProcessor::run(AudioReader& reader, AudioWriter& writer, PluginSess
     // A DAW compensates the delay the effect reports: drop that many frames from the start
     // and feed as many silent frames after the end.
     int64_t delayToDrop = std::max(session.effect().initialDelay, 0);
+    const int64_t longestDelay = maxDelaySeconds * int64_t{reader.sampleRate()};
+    if (delayToDrop > longestDelay)
+        throw HostingError(session.path() + " reports a delay of " + std::to_string(delayToDrop) +
+                           " frames (" + std::to_string(delayToDrop / reader.sampleRate()) +
+                           " s at " + std::to_string(reader.sampleRate()) +
+                           " Hz); this host compensates at most " +
+                           std::to_string(maxDelaySeconds) + " s");
     int64_t silenceToFeed = delayToDrop;
     const int64_t total = reader.frames();
     std::vector<float> pendingInput; // residual: interleaved input not yet matched by output

@@ -1,9 +1,10 @@
 #pragma once
 // Runs an effect over a whole file in blocks of the host's size: every buffer is allocated
 // once up front, every input frame comes out (a shorter last block, and the effect's
-// reported delay compensated so the output lines up with the input), with the level
-// trimmed before the effect and restored after it as the sensitivity asks. The residual,
-// when asked for, is what the effect took away: input minus output, frame by frame.
+// reported delay compensated so the output lines up with the input; a delay over 10 s is
+// refused with a HostingError), with the level trimmed before the effect and restored after it
+// as the sensitivity asks. The residual, when asked for, is what the effect took away: input
+// minus output, frame by frame.
 
 #include <cstdint>
 

@@ -405,6 +405,42 @@ TEST_F(TarvelloPlugin, ForeignDamagedAndHostilePresetsChangeNothing)
     }
 }
 
+TEST_F(TarvelloPlugin, PresetsFromTheWebLoadWithinRoundingAndShowTheirNamesSafely)
+{
+    // One float step above 1 and a hair below 0: rounding, taken as the ends of the range.
+    std::string rounded = chunkPreset("FPCh", 76, {{0, 1.0000001f}, {4, -1e-8f}, {8, 1.0f}});
+    const std::string name = "\x1b]0;owned\x07Hum \xe9t\xe9\x1b[2J";
+    rounded.replace(60 + 12, name.size(), name); // the chunk's program name
+    std::ofstream(file("rounded.fxp"), std::ios::binary) << rounded;
+    std::ofstream(file("over.fxp"), std::ios::binary)
+        << chunkPreset("FPCh", 76, {{0, 1.00001f}, {4, 0.5f}});
+    std::ofstream(file("under.fxp"), std::ios::binary)
+        << chunkPreset("FPCh", 76, {{0, 0.5f}, {4, -0.0001f}});
+
+    const RunResult imported =
+        runTarvello({"preset", "import", file("rounded.fxp"), "--plugin", TARVELLO_PLUGIN});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out.find('\x1b'), std::string::npos) << imported.out;
+    for (const char* shown :
+         {"Program '\\x1B]0;owned\\x07Hum \xef\xbf\xbdt\xef\xbf\xbd\\x1B[2J':\n",
+          "Hum cut              74.00 dB", "Frequency            40.00 Hz",
+          "Harmonics            16"})
+        EXPECT_NE(imported.out.find(shown), std::string::npos) << shown << "\n" << imported.out;
+    writeAudio(file("in.wav"), makeSignal(48000, 2, 0.2, {{50, 0.01}}));
+    EXPECT_EQ(process(file("in.wav"), file("out.wav"), {"--program", file("rounded.fxp")}).status,
+              0);
+
+    for (const auto& [preset, message] :
+         {std::pair{"over.fxp", "it sets Hum cut to 1.00001; preset values lie between 0 and 1"},
+          std::pair{"under.fxp", "it sets Frequency to -1e-04; preset values"}})
+    {
+        const RunResult refused =
+            runTarvello({"preset", "import", file(preset), "--plugin", TARVELLO_PLUGIN});
+        EXPECT_EQ(refused.status, 1) << preset;
+        EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
+    }
+}
+
 TEST_F(TarvelloPlugin, OutputThatIsNotANumberIsNeverWritten)
 {
     // Finite input so loud that the notches' level detectors overflow.

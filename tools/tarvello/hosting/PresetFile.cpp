@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace
 {
@@ -218,18 +220,33 @@ void writeHeader(Writer& writer, PresetFile::Kind kind, int32_t id, int32_t vers
     writer.int32(version);
     writer.int32(count);
 }
+
+// The shortest text that reads back as `value`: 1.0000001, not 1.
 std::string numberText(float value)
 {
     char text[32];
-    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
-    return text;
+    const auto end = std::to_chars(text, text + sizeof(text), value).ptr;
+    return std::string(text, end);
 }
 
-// A value a host hands a plug-in lies within 0..1.
+// A value a host hands a plug-in lies within 0..1. One computed in single precision may land a
+// few rounding steps outside (1.0000001): that is taken as the end of the range, not as damage.
+constexpr float roundingSlack = 8 * std::numeric_limits<float>::epsilon();
+
+bool isNormalised(float value)
+{
+    return std::isfinite(value) && value >= -roundingSlack && value <= 1.0f + roundingSlack;
+}
+
+float clampedToRange(float value)
+{
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
 void requireNormalised(float value, PluginSession& session, int32_t parameter, std::size_t program,
                        bool bank, const std::string& path)
 {
-    if (std::isfinite(value) && value >= 0.0f && value <= 1.0f)
+    if (isNormalised(value))
         return;
     std::string name = session.parameterName(parameter);
     if (name.empty())
@@ -245,6 +262,26 @@ float bigEndianFloat(const std::vector<uint8_t>& bytes, std::size_t offset)
     for (std::size_t i = 0; i < 4; ++i)
         bits = (bits << 8) | bytes[offset + i];
     return std::bit_cast<float>(bits);
+}
+
+void setBigEndianFloat(std::vector<uint8_t>& bytes, std::size_t offset, float value)
+{
+    const auto bits = std::bit_cast<uint32_t>(value);
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<uint8_t>(bits >> (24 - 8 * i));
+}
+
+// Tarvello's chunks hold its normalised values; calls visit(program, parameter, offset) for
+// each of them. Other plug-ins' chunks are opaque.
+template <typename Visit>
+void forEachTarvelloValue(const PresetFile& preset, PluginSession& session, Visit visit)
+{
+    constexpr std::size_t programSize = TarvelloParameter::programChunkSize;
+    if (!session.isTarvello() || preset.chunk.size() % programSize != 0)
+        return;
+    for (std::size_t p = 0; p < preset.chunk.size() / programSize; ++p)
+        for (int32_t i = 0; i < TarvelloParameter::count; ++i)
+            visit(p, i, p * programSize + 4 * static_cast<std::size_t>(i));
 }
 } // namespace
 
@@ -457,14 +494,10 @@ void PresetFile::checkFits(PluginSession& session, const std::string& path) cons
             throw HostingError(path + ": holds a " + std::to_string(chunk.size()) + "-byte " +
                                (isBank() ? "bank" : "program") + "; " + plugin + " uses " +
                                std::to_string(expected) + " bytes");
-        // Other plug-ins' chunks are opaque; Tarvello's hold its normalised values.
-        if (!session.isTarvello() || chunk.size() % TarvelloParameter::programChunkSize != 0)
-            return;
-        for (std::size_t p = 0; p < chunk.size() / TarvelloParameter::programChunkSize; ++p)
-            for (int32_t i = 0; i < TarvelloParameter::count; ++i)
-                requireNormalised(
-                    bigEndianFloat(chunk, p * TarvelloParameter::programChunkSize + 4 * i), session,
-                    i, p, isBank(), path);
+        forEachTarvelloValue(
+            *this, session,
+            [&](std::size_t p, int32_t i, std::size_t offset)
+            { requireNormalised(bigEndianFloat(chunk, offset), session, i, p, isBank(), path); });
         return;
     }
     if (isBank() && static_cast<int32_t>(programs.size()) > effect.numPrograms)
@@ -486,14 +519,19 @@ void PresetFile::applyTo(PluginSession& session) const
 {
     if (isChunk())
     {
-        session.setChunk(chunk, !isBank()); // the chunk carries its own program names
+        std::vector<uint8_t> clamped = chunk;
+        forEachTarvelloValue(
+            *this, session,
+            [&](std::size_t, int32_t, std::size_t offset)
+            { setBigEndianFloat(clamped, offset, clampedToRange(bigEndianFloat(chunk, offset))); });
+        session.setChunk(clamped, !isBank()); // the chunk carries its own program names
         return;
     }
     const auto load = [&](const Program& program)
     {
         session.setProgramName(program.name);
         for (std::size_t i = 0; i < program.parameters.size(); ++i)
-            session.setParameter(static_cast<int32_t>(i), program.parameters[i]);
+            session.setParameter(static_cast<int32_t>(i), clampedToRange(program.parameters[i]));
     };
     if (!isBank())
     {

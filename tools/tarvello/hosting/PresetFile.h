@@ -48,9 +48,11 @@ public:
     static PresetFile capture(PluginSession& session, bool bank);
 
     // Throws HostingError when the file belongs to another plug-in, does not match the sizes
-    // this one uses, or holds a value that is not normalised (0 to 1): no host sends such a
-    // value, so it is damage, whatever the plug-in would make of it.
+    // this one uses, or holds a value that is not normalised (0 to 1, give or take a few
+    // steps of float rounding): no host sends such a value, so it is damage, whatever the
+    // plug-in would make of it.
     void checkFits(PluginSession& session, const std::string& path) const;
+    // Values just outside 0..1 by rounding are handed over clamped into it.
     void applyTo(PluginSession& session) const;
     // checkFits, applyTo, then HostingError if the effect reads back a value that is not a number.
     void loadInto(PluginSession& session, const std::string& path) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 namespace
@@ -35,6 +36,12 @@ protected:
         if (args[0] != "process")
             args.erase(args.begin() + 1, args.begin() + 3);
         return runTarvello(args, input);
+    }
+
+    std::string slurp(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
     // jq's answer to `filter` on a JSON text; jq fails on anything that is not JSON.
@@ -133,6 +140,77 @@ TEST_F(Batch, RefusesOutputsThatWouldCollideOrReplaceTheirInput)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
     EXPECT_FALSE(std::filesystem::exists(folder_ / "out" / "a.wav"));
+}
+
+// Every output is checked against every file the batch reads and every other output, as the
+// files they are: a link or a hard link in the output folder cannot make one job overwrite
+// another's input or output. Only the clashing jobs are refused.
+TEST_F(Batch, NoOutputReplacesAnyFileOfTheBatch)
+{
+    namespace fs = std::filesystem;
+    const struct
+    {
+        const char* what;
+        std::function<void(const fs::path& out)> prepare;
+        std::vector<std::string> refused; // outputs
+        std::string message;
+    } cases[] = {
+        {"a link to another job's input",
+         [&](const fs::path& out) { fs::create_symlink("../in/a.wav", out / "b.wav"); },
+         {"b.wav"},
+         "/b.wav would replace " + file("in/a.wav") +
+             ", which this batch reads; give another "
+             "folder"},
+        {"a hard link to another job's input",
+         [&](const fs::path& out)
+         { fs::create_hard_link(folder_ / "in" / "c.wav", out / "a.wav"); },
+         {"a.wav"},
+         "/a.wav would replace " + file("in/c.wav") + ", which this batch reads"},
+        {"a link to another job's output, not written yet",
+         [&](const fs::path& out) { fs::create_symlink("c.wav", out / "b.wav"); },
+         {"b.wav", "c.wav"},
+         "/c.wav are one file; each output needs its own"},
+    };
+    fs::create_directory(folder_ / "in");
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        writeTake("in/" + std::string(name), name[0] == 'a' ? 50.0 : 60.0);
+    const std::string inputA = slurp(file("in/a.wav"));
+    const std::string inputC = slurp(file("in/c.wav"));
+    for (const auto& c : cases)
+    {
+        const fs::path out = folder_ / "out";
+        fs::remove_all(out);
+        fs::create_directory(out);
+        c.prepare(out);
+        const RunResult result =
+            tarvello({"process", file("in/a.wav"), file("in/b.wav"), file("in/c.wav"), "-o",
+                      out.string(), "--frequency", "50", "-q"});
+        EXPECT_EQ(result.status, 2) << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_EQ(slurp(file("in/a.wav")), inputA) << c.what;
+        EXPECT_EQ(slurp(file("in/c.wav")), inputC) << c.what;
+        for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        {
+            if (std::count(c.refused.begin(), c.refused.end(), name) == 0)
+            {
+                EXPECT_EQ(readAudio((out / name).string()).frames(), 3 * 48000)
+                    << c.what << ": " << name << " is written";
+            }
+        }
+    }
+
+    // A report's picture, too: pair one's picture is a link to pair two's file before.
+    fs::create_directory(folder_ / "pictures");
+    fs::create_symlink("../in/c.wav", folder_ / "pictures" / "b.png");
+    const RunResult report =
+        tarvello({"report", file("in/a.wav"), file("in/b.wav"), file("in/c.wav"), file("in/a.wav"),
+                  "-o", file("pictures"), "--frequency", "50", "-q"});
+    EXPECT_EQ(report.status, 2) << report.err;
+    EXPECT_NE(report.err.find("pictures/b.png would replace " + file("in/c.wav")),
+              std::string::npos)
+        << report.err;
+    EXPECT_EQ(slurp(file("in/c.wav")), inputC);
+    EXPECT_TRUE(fs::exists(folder_ / "pictures" / "a.png"));
 }
 
 TEST_F(Batch, DetectAndReportTakeSeveralFilesAndSpeakJson)

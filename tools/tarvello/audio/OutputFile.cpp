@@ -1,6 +1,7 @@
 #include "tools/tarvello/audio/OutputFile.h"
 
 #include "tools/tarvello/audio/AudioError.h"
+#include "tools/tarvello/audio/FileIdentity.h"
 #include "tools/tarvello/audio/InterruptCleanup.h"
 #include "tools/tarvello/audio/Spool.h"
 
@@ -9,22 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace
 {
 constexpr const char* standardOutput = "-";
-
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // `written` is where the file goes when `path` is a link: the end of the links it names.
 std::string cannotWrite(const std::string& path, int error, const std::string& written = {})
@@ -35,29 +26,6 @@ std::string cannotWrite(const std::string& path, int error, const std::string& w
             " (the folder " + folderOf(written.empty() ? path : written) + " does not exist)";
     return message;
 }
-
-// The path a chain of symbolic links ends at (which need not exist yet).
-std::string followLinks(const std::string& path)
-{
-    constexpr int maxLinks = 40; // the kernel's own limit
-    std::string current = path;
-    for (int links = 0; links < maxLinks; ++links)
-    {
-        struct stat status
-        {
-        };
-        if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return current;
-        std::vector<char> target(PATH_MAX);
-        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
-        if (length <= 0)
-            return current;
-        const std::string link(target.data(), static_cast<std::size_t>(length));
-        current = link[0] == '/' ? link : folderOf(current) + "/" + link;
-    }
-    throw AudioError(cannotWrite(path, ELOOP));
-}
-
 } // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path)
@@ -72,7 +40,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path)
         descriptor_ = dup(spool_);
         return;
     }
-    target_ = followLinks(path);
+    const std::optional<std::string> target = followLinks(path);
+    if (!target)
+        throw AudioError(cannotWrite(path, ELOOP));
+    target_ = *target;
     struct stat status
     {
     };

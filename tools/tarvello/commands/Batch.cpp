@@ -1,5 +1,6 @@
 #include "tools/tarvello/commands/Batch.h"
 
+#include "tools/tarvello/audio/FileIdentity.h"
 #include "tools/tarvello/audio/InterruptCleanup.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
@@ -10,7 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <thread>
 
 namespace
@@ -163,16 +164,6 @@ int Batch::exitStatus(const std::vector<Result>& results, Progress& display)
     return status;
 }
 
-void Batch::checkKeepsInput(const std::string& input, const std::string& output,
-                            const std::string& instead)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (input != "-" && output != "-" && fs::exists(input) && fs::exists(output) &&
-        fs::equivalent(input, output, error))
-        throw UsageError(output + " would replace its input; " + instead);
-}
-
 void Batch::checkStandardInputOnce(const std::vector<std::string>& inputs)
 {
     if (std::count(inputs.begin(), inputs.end(), "-") > 1)
@@ -188,7 +179,6 @@ std::vector<std::string> Batch::outputPaths(const std::vector<std::string>& inpu
         throw UsageError("-o " + folder + " must be a folder for several files" +
                          (error ? " (" + error.message() + ")" : std::string()));
     std::vector<std::string> outputs;
-    std::set<std::string> taken;
     for (const std::string& input : inputs)
     {
         if (input == "-")
@@ -196,14 +186,56 @@ std::vector<std::string> Batch::outputPaths(const std::vector<std::string>& inpu
         fs::path name = fs::path(input).filename();
         if (!extension.empty())
             name.replace_extension(extension);
-        const fs::path output = fs::path(folder) / name;
-        if (!taken.insert(fs::weakly_canonical(output).string()).second)
-            throw UsageError("two inputs would both be written to " + output.string() +
-                             "; give files with different names");
-        checkKeepsInput(input, output.string(), "give another folder");
-        outputs.push_back(output.string());
+        outputs.push_back((fs::path(folder) / name).string());
     }
     return outputs;
+}
+
+std::vector<std::string> Batch::refusals(const std::vector<JobFiles>& jobs,
+                                         const std::string& instead)
+{
+    struct Use
+    {
+        std::size_t job;
+        const std::string* path;
+        bool written;
+    };
+    std::map<FileIdentity, std::vector<Use>> uses;
+    for (std::size_t j = 0; j < jobs.size(); ++j)
+    {
+        for (const std::string& input : jobs[j].inputs)
+            if (const auto file = FileIdentity::ofExisting(input))
+                uses[*file].push_back({j, &input, false});
+        for (const std::string& output : jobs[j].outputs)
+            if (const auto file = FileIdentity::ofOutput(output))
+                uses[*file].push_back({j, &output, true});
+    }
+    std::vector<std::string> reasons(jobs.size());
+    for (const auto& [file, onFile] : uses)
+        for (const Use& write : onFile)
+        {
+            if (!write.written || !reasons[write.job].empty())
+                continue;
+            const std::string& path = *write.path;
+            for (const Use& other : onFile)
+            {
+                if (&other == &write)
+                    continue;
+                if (!other.written)
+                    reasons[write.job] = other.job == write.job
+                                             ? path + " would replace its input; " + instead
+                                             : path + " would replace " + *other.path +
+                                                   ", which this batch reads; " + instead;
+                else if (path == *other.path)
+                    reasons[write.job] = "two inputs would both be written to " + path +
+                                         "; give files with different names";
+                else
+                    reasons[write.job] =
+                        path + " and " + *other.path + " are one file; each output needs its own";
+                break;
+            }
+        }
+    return reasons;
 }
 
 namespace

@@ -46,15 +46,24 @@ std::string standardOutput(const std::vector<Result>& results,
 int exitStatus(const std::vector<Result>& results, Progress& display);
 
 // Where a batch writes the output for `input`: its file name in `folder`, with its extension
-// replaced when `extension` is given ("png"). Throws UsageError when two inputs would share
-// an output or an output would replace its input; creates the folder when it is missing.
+// replaced when `extension` is given ("png"); creates the folder when it is missing. Throws
+// UsageError when it cannot.
 std::vector<std::string> outputPaths(const std::vector<std::string>& inputs,
                                      const std::string& folder, const std::string& extension = "");
 
-// Throws UsageError when `output` is `input` itself (by another path, a link or a hard link):
-// the recording would be lost. `instead` ends the message ("give another file").
-void checkKeepsInput(const std::string& input, const std::string& output,
-                     const std::string& instead);
+// What one job reads and what it writes ("-" for a standard stream).
+struct JobFiles
+{
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+};
+
+// For each job, why it must not run, in one line (empty when it may): one of its outputs is a
+// file that a job of the batch reads (that recording would be lost) or that another output
+// names too (one would replace the other). Paths are compared as the files they name, through
+// links, hard links and other spellings; an output not written yet is where its links lead.
+// `instead` ends the messages about inputs ("give another folder").
+std::vector<std::string> refusals(const std::vector<JobFiles>& jobs, const std::string& instead);
 
 // Throws UsageError when `inputs` name standard input ('-') more than once: it can be read
 // only once.

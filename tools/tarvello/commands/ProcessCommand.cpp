@@ -282,15 +282,16 @@ int runProcess(const Arguments& args)
         throw UsageError("--residual " + *residual + " names the output itself; give another " +
                          (folder ? "folder" : "file"));
     std::vector<ProcessJob> work;
+    std::vector<Batch::JobFiles> jobFiles;
     for (std::size_t i = 0; i < inputs.size(); ++i)
     {
         work.push_back({inputs[i], outputs[i], residual ? residuals[i] : std::string()});
-        if (!folder)
-            Batch::checkKeepsInput(inputs[i], outputs[i], "give another file");
+        jobFiles.push_back({{inputs[i]}, {outputs[i]}});
         if (residual)
-            Batch::checkKeepsInput(inputs[i], residuals[i],
-                                   std::string("give another ") + (folder ? "folder" : "file"));
+            jobFiles.back().outputs.push_back(residuals[i]);
     }
+    const std::vector<std::string> refused =
+        Batch::refusals(jobFiles, std::string("give another ") + (folder ? "folder" : "file"));
 
     const bool several = work.size() > 1;
     Progress display =
@@ -300,6 +301,8 @@ int runProcess(const Arguments& args)
         inputs, jobs,
         [&](std::size_t i, Progress& share)
         {
+            if (!refused[i].empty())
+                throw UsageError(refused[i]);
             processFile(work[i], settings, display, share, several);
             return std::string();
         },

@@ -120,10 +120,17 @@ int runReport(const Arguments& args)
         for (std::size_t i = 0; i < pairs.size(); ++i)
             pairs[i].picture = pictures[i];
     }
+    std::vector<Batch::JobFiles> jobFiles;
+    for (const ReportJob& pair : pairs)
+        jobFiles.push_back({{pair.beforePath, pair.afterPath}, {pair.picture}});
+    const std::vector<std::string> refused =
+        Batch::refusals(jobFiles, several ? "give another folder" : "give another picture name");
     Progress display = Progress::forBatch("comparing " + std::to_string(pairs.size()) + " pairs",
                                           pairs.size(), several ? style : Progress::Style::quiet);
     const auto reportOne = [&](std::size_t i, Progress&)
     {
+        if (!refused[i].empty())
+            throw UsageError(refused[i]);
         std::string text =
             reportOn(pairs[i], settings, several ? Progress::Style::quiet : style, json);
         if (several && !json)

@@ -101,4 +101,37 @@ TEST_F(ReportTest, CountsOnlyTheHumAndSaysWhereItIsGone)
                         file("report.json")});
     EXPECT_EQ(answer.out, "12 16 12 true true number\n") << json.out;
 }
+
+// An "after" of digital silence (every sample zero) leaves nothing to measure against: the
+// report says so instead of a figure taken from the floor of the dB scale.
+TEST_F(ReportTest, DigitalSilenceAfterGivesNoFigure)
+{
+    const std::vector<double> program = speechLike(rate, seconds, -30.0, 9);
+    const std::vector<double> hum = humSeries(rate, seconds, 49.93, 12, -30.0);
+    write("in.wav", program, hum, 1.0);
+    write("zeros.wav", std::vector<double>(program.size(), 0.0), hum, 0.0);
+
+    const std::string text = report("zeros.wav");
+    EXPECT_NE(text.find("Hum, all harmonics: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("removed"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-200"), std::string::npos) << text;
+    for (const char* said :
+         {" dBFS -> digital silence\nOther material inside the notch bands: ",
+          " dBFS -> digital silence\nBroadband outside the notches: ", "  digital silence\n"})
+        EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+
+    const RunResult json =
+        runTarvello({"report", file("in.wav"), file("zeros.wav"), "-o", file("report.png"),
+                     "--frequency", "49.93", "-q", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    writeText("report.json", json.out);
+    const RunResult answer = runProgram(
+        "/usr/bin/jq",
+        {"-r",
+         "[.humRemovedDb, .humAfterDbfs, .broadbandChangeDb, .otherInNotchBandsAfterDbfs, "
+         ".harmonics[0].afterDbfs, .digitalSilence.before, .digitalSilence.after, "
+         "(.humBeforeDbfs | type)] | map(tostring) | join(\" \")",
+         file("report.json")});
+    EXPECT_EQ(answer.out, "null null null null null false true number\n") << json.out;
+}
 } // namespace

@@ -110,7 +110,39 @@ double sineLevelDb(double meanSquare)
 {
     return powerToDb(2.0 * meanSquare);
 }
+
+std::string levelText(double db, int decimals)
+{
+    return ReportNumbers::isDigitalSilence(db) ? "digital silence"
+                                               : line("%.*f dBFS", decimals, db);
+}
+
+// "before -> after: change", the change left out when either is digital silence.
+std::string changeText(double before, double after, int decimals)
+{
+    std::string text = levelText(before, decimals) + " -> " + levelText(after, decimals);
+    if (!ReportNumbers::isDigitalSilence(before) && !ReportNumbers::isDigitalSilence(after))
+        text += line(": change %+.2f dB", after - before);
+    return text + "\n";
+}
 } // namespace
+
+bool ReportNumbers::isDigitalSilence(double levelDb)
+{
+    return levelDb <= powerToDb(0.0);
+}
+
+bool ReportNumbers::beforeIsSilent() const
+{
+    return isDigitalSilence(otherBeforeDb) && isDigitalSilence(broadbandBeforeDb) &&
+           (humHarmonics == 0 || isDigitalSilence(humBeforeDb));
+}
+
+bool ReportNumbers::afterIsSilent() const
+{
+    return isDigitalSilence(otherAfterDb) && isDigitalSilence(broadbandAfterDb) &&
+           (humHarmonics == 0 || isDigitalSilence(humAfterDb));
+}
 
 double ReportNumbers::notchHalfWidth(int number)
 {
@@ -178,20 +210,24 @@ std::string ReportNumbers::table() const
             text += line("   %6d  %7.2f Hz  no hum line before\n", row.number, row.frequency);
             continue;
         }
-        text += line("   %6d  %7.2f Hz  %8.1f  %8.1f  %+8.1f%s\n", row.number, row.frequency,
-                     row.beforeDb, row.afterDb, row.afterDb - row.beforeDb,
-                     row.afterAtFloor ? "  (at the noise floor: at most this is left)" : "");
+        if (isDigitalSilence(row.afterDb))
+            text += line("   %6d  %7.2f Hz  %8.1f  digital silence\n", row.number, row.frequency,
+                         row.beforeDb);
+        else
+            text += line("   %6d  %7.2f Hz  %8.1f  %8.1f  %+8.1f%s\n", row.number, row.frequency,
+                         row.beforeDb, row.afterDb, row.afterDb - row.beforeDb,
+                         row.afterAtFloor ? "  (at the noise floor: at most this is left)" : "");
     }
     if (humHarmonics == 0)
         text += "Hum: no harmonic stood above the noise floor before\n";
+    else if (isDigitalSilence(humAfterDb))
+        text += line("Hum, all harmonics: %.1f dBFS -> digital silence\n", humBeforeDb);
     else
         text += line("Hum, all harmonics: %.1f dBFS -> %s%.1f dBFS: %s%.1f dB removed\n",
                      humBeforeDb, humAfterAtMost ? "at most " : "", humAfterDb,
                      humAfterAtMost ? "at least " : "", humRemovedDb());
-    text += line("Other material inside the notch bands: %.1f dBFS -> %.1f dBFS: change %+.2f dB\n",
-                 otherBeforeDb, otherAfterDb, otherChangeDb());
-    text += line("Broadband outside the notches: %.2f dBFS -> %.2f dBFS: change %+.2f dB\n",
-                 broadbandBeforeDb, broadbandAfterDb, broadbandChangeDb());
+    text += "Other material inside the notch bands: " + changeText(otherBeforeDb, otherAfterDb, 1);
+    text += "Broadband outside the notches: " + changeText(broadbandBeforeDb, broadbandAfterDb, 2);
     text += line("Sensitivity: --sensitivity auto takes %.0f dB for the file before\n",
                  autoSensitivityDb);
     return text;

@@ -35,6 +35,13 @@ struct ReportNumbers
     double broadbandAfterDb = 0.0;
     double autoSensitivityDb = 0.0; // what --sensitivity auto takes for the file before
 
+    // A level at the floor of the dB scale (-200 dB) is digital silence: no sample but zero
+    // where it was measured. A change against it would be a figure made up by the floor, so
+    // the table, the JSON and the picture say "digital silence" instead of giving one.
+    static bool isDigitalSilence(double levelDb);
+    bool beforeIsSilent() const; // every level of the file before is digital silence
+    bool afterIsSilent() const;
+
     double humRemovedDb() const { return humBeforeDb - humAfterDb; }
     double otherChangeDb() const { return otherAfterDb - otherBeforeDb; }
     double broadbandChangeDb() const { return broadbandAfterDb - broadbandBeforeDb; }

@@ -5,6 +5,28 @@
 #include "tools/tarvello/analysis/Sensitivity.h"
 #include "tools/tarvello/commands/JsonWriter.h"
 
+namespace
+{
+// A level of digital silence, and a change against one, is no figure: null.
+void level(JsonWriter& json, const char* key, double db)
+{
+    json.key(key);
+    if (ReportNumbers::isDigitalSilence(db))
+        json.null();
+    else
+        json.value(db);
+}
+
+void change(JsonWriter& json, const char* key, double beforeDb, double afterDb)
+{
+    json.key(key);
+    if (ReportNumbers::isDigitalSilence(beforeDb) || ReportNumbers::isDigitalSilence(afterDb))
+        json.null();
+    else
+        json.value(afterDb - beforeDb);
+}
+} // namespace
+
 void writeJsonMembers(JsonWriter& json, const HumEstimate& estimate, const Sensitivity& sensitivity)
 {
     json.key("found").value(estimate.found);
@@ -43,22 +65,26 @@ void writeJsonMembers(JsonWriter& json, const ReportNumbers& numbers)
         json.key("hum").value(row.hum);
         if (row.hum)
         {
-            json.key("beforeDbfs").value(row.beforeDb);
-            json.key("afterDbfs").value(row.afterDb);
+            level(json, "beforeDbfs", row.beforeDb);
+            level(json, "afterDbfs", row.afterDb);
             json.key("afterAtNoiseFloor").value(row.afterAtFloor);
         }
         json.endObject();
     }
     json.endArray();
     json.key("humHarmonics").value(numbers.humHarmonics);
-    json.key("humBeforeDbfs").value(numbers.humBeforeDb);
-    json.key("humAfterDbfs").value(numbers.humAfterDb);
+    level(json, "humBeforeDbfs", numbers.humBeforeDb);
+    level(json, "humAfterDbfs", numbers.humAfterDb);
     json.key("humAfterAtMost").value(numbers.humAfterAtMost);
-    json.key("humRemovedDb").value(numbers.humRemovedDb());
-    json.key("otherInNotchBandsBeforeDbfs").value(numbers.otherBeforeDb);
-    json.key("otherInNotchBandsAfterDbfs").value(numbers.otherAfterDb);
-    json.key("broadbandBeforeDbfs").value(numbers.broadbandBeforeDb);
-    json.key("broadbandAfterDbfs").value(numbers.broadbandAfterDb);
-    json.key("broadbandChangeDb").value(numbers.broadbandChangeDb());
+    change(json, "humRemovedDb", numbers.humAfterDb, numbers.humBeforeDb); // before - after
+    level(json, "otherInNotchBandsBeforeDbfs", numbers.otherBeforeDb);
+    level(json, "otherInNotchBandsAfterDbfs", numbers.otherAfterDb);
+    level(json, "broadbandBeforeDbfs", numbers.broadbandBeforeDb);
+    level(json, "broadbandAfterDbfs", numbers.broadbandAfterDb);
+    change(json, "broadbandChangeDb", numbers.broadbandBeforeDb, numbers.broadbandAfterDb);
+    json.key("digitalSilence").beginObject();
+    json.key("before").value(numbers.beforeIsSilent());
+    json.key("after").value(numbers.afterIsSilent());
+    json.endObject();
     json.key("autoSensitivityDb").value(numbers.autoSensitivityDb);
 }

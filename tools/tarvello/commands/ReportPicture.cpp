@@ -4,6 +4,7 @@
 #include "tools/tarvello/analysis/ReportNumbers.h"
 #include "tools/tarvello/audio/OutputFile.h"
 #include "tools/tarvello/commands/PngWriter.h"
+#include "tools/tarvello/commands/TextFormat.h"
 #include "tools/tarvello/commands/Utf8Text.h"
 
 #include <cairo.h>
@@ -223,6 +224,31 @@ void legend(cairo_t* cr, const Plot& plot, const ReportPictureText& names)
     entry(y + 52, Colour{0.45, 0.30, 0.75, 0.3}, "notch bands (numbered by harmonic)", true);
 }
 
+// The figures of the title line; none is made up from digital silence.
+std::string summaryLine(const ReportNumbers& numbers)
+{
+    const auto silent = ReportNumbers::isDigitalSilence;
+    const char* const dot = "  \xc2\xb7  ";
+    std::string summary =
+        formatted("hum %.2f Hz, %d harmonics", numbers.fundamental, numbers.harmonics);
+    if (numbers.humHarmonics == 0)
+        summary += std::string(dot) + "no hum line before";
+    else if (silent(numbers.humAfterDb))
+        summary +=
+            formatted("%shum %.1f dBFS \xe2\x86\x92 digital silence", dot, numbers.humBeforeDb);
+    else
+        summary += formatted("%shum %.1f \xe2\x86\x92 %s%.1f dBFS (%s%.1f dB removed)", dot,
+                             numbers.humBeforeDb, numbers.humAfterAtMost ? "\xe2\x89\xa4 " : "",
+                             numbers.humAfterDb, numbers.humAfterAtMost ? "\xe2\x89\xa5 " : "",
+                             numbers.humRemovedDb());
+    if (silent(numbers.broadbandAfterDb))
+        summary += std::string(dot) + "broadband outside the notches \xe2\x86\x92 digital silence";
+    else if (!silent(numbers.broadbandBeforeDb))
+        summary +=
+            formatted("%sbroadband outside the notches %+.2f dB", dot, numbers.broadbandChangeDb());
+    return summary;
+}
+
 std::string baseName(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -262,15 +288,7 @@ void ReportPicture::write(const std::string& path, const PowerSpectrum& before,
     setColour(cr, titleText);
     text(cr, plot.left, 36, "Tarvello hum removal: spectrum before and after", 20, true);
     setColour(cr, axisText);
-    char summary[256];
-    std::snprintf(summary, sizeof(summary),
-                  "hum %.2f Hz, %d harmonics  \xc2\xb7  hum %.1f \xe2\x86\x92 %s%.1f dBFS "
-                  "(%s%.1f dB removed)  \xc2\xb7  broadband outside the notches %+.2f dB",
-                  numbers.fundamental, numbers.harmonics, numbers.humBeforeDb,
-                  numbers.humAfterAtMost ? "\xe2\x89\xa4 " : "", numbers.humAfterDb,
-                  numbers.humAfterAtMost ? "\xe2\x89\xa5 " : "", numbers.humRemovedDb(),
-                  numbers.broadbandChangeDb());
-    text(cr, plot.left, 62, summary, 13, false);
+    text(cr, plot.left, 62, summaryLine(numbers), 13, false);
 
     cairo_save(cr);
     cairo_rectangle(cr, plot.left, plot.top, plot.right - plot.left, plot.bottom - plot.top);

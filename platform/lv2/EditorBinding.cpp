@@ -72,7 +72,7 @@ intptr_t EditorBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode,
     // Until create has set `user`, the effect asks only for the version.
     auto* binding = effect ? static_cast<EditorBinding*>(effect->user) : nullptr;
     if (opcode == vst2::HostOpcode::version)
-        return EffectBinding::kHostVersion;
+        return vst2::kInterfaceVersion;
     if (!binding || !effect || index < 0 || static_cast<uint32_t>(index) >= binding->parameters_)
         return 0;
     switch (opcode)

@@ -131,7 +131,7 @@ intptr_t EffectBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode,
     switch (opcode)
     {
     case vst2::HostOpcode::version:
-        return kHostVersion;
+        return vst2::kInterfaceVersion;
     case vst2::HostOpcode::getBlockSize:
         return binding ? binding->maxBlock_ : 0;
     default:

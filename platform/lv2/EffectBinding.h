@@ -64,8 +64,6 @@ public:
     // The largest block handed to the effect at once when the host does not say; longer runs
     // are split.
     static constexpr int32_t kDefaultBlock = 4096;
-    // What the binding answers the effect's question for the host's interface version.
-    static constexpr intptr_t kHostVersion = 2400;
     // The largest block handed to the effect at once whatever the host announces: the mono
     // layout's spare output is this long, not as long as the host's longest run.
     static constexpr int32_t kLongestBlock = 8192;

@@ -8,7 +8,7 @@
 class AudioEffectX : public AudioEffect
 {
 public:
-    static constexpr int32_t kVstVersion = 2400;
+    static constexpr int32_t kVstVersion = vst2::kInterfaceVersion;
 
     AudioEffectX(vst2::HostCallback callback, int32_t programs, int32_t parameters)
         : AudioEffect(callback, programs, parameters)

@@ -24,6 +24,10 @@ using EntryProc = EffectRecord* (*)(HostCallback host);
 
 constexpr int32_t kEffectMagic = 0x56737450; // "VstP"
 
+// The interface revision 2.4 as its version query answers it: what a host gives for
+// HostOpcode::version and what a plug-in gives for EffectOpcode::getVstVersion.
+constexpr int32_t kInterfaceVersion = 2400;
+
 constexpr int32_t fourCharCode(char a, char b, char c, char d)
 {
     return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24) |

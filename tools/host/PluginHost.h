@@ -52,7 +52,7 @@ private:
     void* library_ = nullptr;
     vst2::EffectRecord* effect_ = nullptr;
     std::string error_;
-    intptr_t versionAnswer_ = 2400;
+    intptr_t versionAnswer_ = vst2::kInterfaceVersion;
 
     mutable std::mutex reportsMutex_; // the callback may come from the audio thread
     std::vector<AutomationReport> reports_;

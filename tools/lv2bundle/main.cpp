@@ -19,7 +19,7 @@ namespace
 
 intptr_t answerVersion(vst2::EffectRecord*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
-    return opcode == vst2::HostOpcode::version ? 2400 : 0;
+    return opcode == vst2::HostOpcode::version ? vst2::kInterfaceVersion : 0;
 }
 
 const char* kPrefixes = "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"

@@ -14,13 +14,6 @@
 
 namespace
 {
-enum Parameter : int32_t
-{
-    kGain = 0,
-    kFrequency = 1,
-    kHarmonics = 2,
-};
-
 // The enciphered UI description among the library's resources.
 constexpr int32_t kDescriptionResource = 2001;
 

@@ -15,6 +15,10 @@ public:
     static constexpr int32_t kChannels = 2;
     static constexpr int32_t kParameters = 3;
     static constexpr int32_t kPrograms = 10;
+    // The parameters' indices.
+    static constexpr int32_t kGain = 0;
+    static constexpr int32_t kFrequency = 1;
+    static constexpr int32_t kHarmonics = 2;
 
     explicit APTarvelloPlugIn(vst2::HostCallback callback);
     ~APTarvelloPlugIn() override;

@@ -2,10 +2,10 @@
 // around the same instance the VST 2 entry builds.
 
 #include "platform/lv2/EffectBinding.h"
-#include "shell/APTarvelloPlugIn.h"
 #include "shell/Lv2Ports.h"
 #include "shell/PluginEntry.h"
 
+#include <cstddef>
 #include <iterator>
 #include <string_view>
 
@@ -20,13 +20,12 @@ lv2::EffectBinding* bindingOf(LV2_Handle handle)
     return static_cast<lv2::EffectBinding*>(handle);
 }
 
-template <uint32_t Channels>
+template <size_t Variant>
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const* features)
 {
-    return lv2::EffectBinding::create(
-        kMapping, {Channels, Channels, static_cast<uint32_t>(APTarvelloPlugIn::kParameters)},
-        sampleRate, features);
+    return lv2::EffectBinding::create(kMapping, tarvello_lv2::kVariants[Variant].ports, sampleRate,
+                                      features);
 }
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data)
@@ -74,12 +73,21 @@ const void* extensionData(const char* uri)
     return nullptr;
 }
 
-const LV2_Descriptor kDescriptors[] = {
-    {tarvello_lv2::kStereoUri, &instantiate<2>, &connectPort, &activate, &run, &deactivate,
-     &cleanup, &extensionData},
-    {tarvello_lv2::kMonoUri, &instantiate<1>, &connectPort, &activate, &run, &deactivate, &cleanup,
-     &extensionData},
-};
+template <size_t Variant>
+constexpr LV2_Descriptor descriptorOf()
+{
+    return {tarvello_lv2::kVariants[Variant].uri,
+            &instantiate<Variant>,
+            &connectPort,
+            &activate,
+            &run,
+            &deactivate,
+            &cleanup,
+            &extensionData};
+}
+
+const LV2_Descriptor kDescriptors[] = {descriptorOf<0>(), descriptorOf<1>()};
+static_assert(std::size(kDescriptors) == std::size(tarvello_lv2::kVariants));
 
 } // namespace
 

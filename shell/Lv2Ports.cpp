@@ -1,14 +1,19 @@
 #include "shell/Lv2Ports.h"
 
+#include "dsp/HarmonicCount.h"
 #include "params/COpcodesBasis.h"
-#include "shell/APTarvelloPlugIn.h"
+
+#include <string_view>
 
 namespace tarvello_lv2
 {
 
-int32_t harmonicCountOfSelector(int32_t selector)
+const Variant* variantOf(const char* uri)
 {
-    return 4 << (selector < 0 ? 0 : selector > 2 ? 2 : selector);
+    for (const Variant& variant : kVariants)
+        if (uri && std::string_view(uri) == variant.uri)
+            return &variant;
+    return nullptr;
 }
 
 float toNormalised(vst2::EffectRecord* effect, int32_t index, float portValue)
@@ -17,12 +22,8 @@ float toNormalised(vst2::EffectRecord* effect, int32_t index, float portValue)
     const COpcodesBasis* store = instance->getParameterStore();
     if (!store)
         return 0.0f;
-    float value = portValue;
-    if (index == kHarmonicsParameter)
-    {
-        // The nearest of the three counts: below 6 is 4, below 12 is 8, the rest 16.
-        value = portValue < 6.0f ? 0.0f : portValue < 12.0f ? 1.0f : 2.0f;
-    }
+    const float value = index == APTarvelloPlugIn::kHarmonics ? selectorOfNearestCount(portValue)
+                                                               : portValue;
     return store->normalise(index, value);
 }
 
@@ -31,16 +32,20 @@ float sampleRate(vst2::EffectRecord* effect)
     return static_cast<APTarvelloPlugIn*>(effect->object)->getSampleRate();
 }
 
+float portValueOf(int32_t index, float value)
+{
+    if (index == APTarvelloPlugIn::kHarmonics)
+        return static_cast<float>(harmonicCountOf(value));
+    return value;
+}
+
 float toPortValue(vst2::EffectRecord* effect, int32_t index, float normalised)
 {
     auto* instance = static_cast<APTarvelloPlugIn*>(effect->object);
     const COpcodesBasis* store = instance->getParameterStore();
     if (!store)
         return 0.0f;
-    const float value = store->denormalise(index, normalised);
-    if (index == kHarmonicsParameter)
-        return static_cast<float>(harmonicCountOfSelector(static_cast<int32_t>(value + 0.5f)));
-    return value;
+    return portValueOf(index, store->denormalise(index, normalised));
 }
 
 } // namespace tarvello_lv2

@@ -36,18 +36,11 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
                          LV2UI_Write_Function write, LV2UI_Controller controller,
                          LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
-    // The controls follow the audio ports: two of them for the mono variant, four otherwise.
-    const std::string_view uri = pluginUri ? pluginUri : "";
-    uint32_t firstControl = 0;
-    if (uri == tarvello_lv2::kStereoUri)
-        firstControl = 4;
-    else if (uri == tarvello_lv2::kMonoUri)
-        firstControl = 2;
-    else
+    const tarvello_lv2::Variant* variant = tarvello_lv2::variantOf(pluginUri);
+    if (!variant)
         return nullptr;
-    return lv2::EditorBinding::create(kMapping, firstControl,
-                                      static_cast<uint32_t>(APTarvelloPlugIn::kParameters), write,
-                                      controller, widget, features);
+    return lv2::EditorBinding::create(kMapping, variant->ports, write, controller, widget,
+                                      features);
 }
 
 void cleanup(LV2UI_Handle handle)

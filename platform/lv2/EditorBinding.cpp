@@ -6,8 +6,8 @@
 
 namespace lv2
 {
-EditorBinding* EditorBinding::create(const EditorMapping& mapping, uint32_t firstControlPort,
-                                     uint32_t parameters, LV2UI_Write_Function write,
+EditorBinding* EditorBinding::create(const EditorMapping& mapping, PortLayout ports,
+                                     LV2UI_Write_Function write,
                                      LV2UI_Controller controller, LV2UI_Widget* widget,
                                      const LV2_Feature* const* features)
 {
@@ -16,10 +16,9 @@ EditorBinding* EditorBinding::create(const EditorMapping& mapping, uint32_t firs
         !mapping.editorWindow)
         return nullptr;
     const auto* touch = static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch));
-    auto* binding =
-        new EditorBinding(mapping, firstControlPort, parameters, write, controller, touch);
+    auto* binding = new EditorBinding(mapping, ports, write, controller, touch);
     binding->effect_ = mapping.ports.createEffect(&EditorBinding::hostCallback);
-    if (!binding->effect_ || static_cast<uint32_t>(binding->effect_->numParams) != parameters)
+    if (!binding->effect_ || static_cast<uint32_t>(binding->effect_->numParams) != ports.parameters)
     {
         delete binding;
         return nullptr;
@@ -44,11 +43,10 @@ EditorBinding* EditorBinding::create(const EditorMapping& mapping, uint32_t firs
     return binding;
 }
 
-EditorBinding::EditorBinding(const EditorMapping& mapping, uint32_t firstControlPort,
-                             uint32_t parameters, LV2UI_Write_Function write,
-                             LV2UI_Controller controller, const LV2UI_Touch* touch)
-    : mapping_(mapping), firstControlPort_(firstControlPort), parameters_(parameters),
-      write_(write), controller_(controller), touch_(touch)
+EditorBinding::EditorBinding(const EditorMapping& mapping, PortLayout ports,
+                             LV2UI_Write_Function write, LV2UI_Controller controller,
+                             const LV2UI_Touch* touch)
+    : mapping_(mapping), ports_(ports), write_(write), controller_(controller), touch_(touch)
 {
 }
 
@@ -73,7 +71,8 @@ intptr_t EditorBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode,
     auto* binding = effect ? static_cast<EditorBinding*>(effect->user) : nullptr;
     if (opcode == vst2::HostOpcode::version)
         return vst2::kInterfaceVersion;
-    if (!binding || !effect || index < 0 || static_cast<uint32_t>(index) >= binding->parameters_)
+    if (!binding || !effect || index < 0 ||
+        static_cast<uint32_t>(index) >= binding->ports_.parameters)
         return 0;
     switch (opcode)
     {
@@ -81,7 +80,7 @@ intptr_t EditorBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode,
     {
         const float value = binding->mapping_.toPortValue(effect, index, opt);
         binding->write_(binding->controller_,
-                        binding->firstControlPort_ + static_cast<uint32_t>(index), sizeof value, 0,
+                        binding->ports_.controlPort(static_cast<uint32_t>(index)), sizeof value, 0,
                         &value);
         return 0;
     }
@@ -99,17 +98,17 @@ intptr_t EditorBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode,
 void EditorBinding::touch(int32_t index, bool grabbed) const
 {
     if (touch_ && touch_->touch)
-        touch_->touch(touch_->handle, firstControlPort_ + static_cast<uint32_t>(index), grabbed);
+        touch_->touch(touch_->handle, ports_.controlPort(static_cast<uint32_t>(index)), grabbed);
 }
 
 void EditorBinding::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer)
 {
-    if (format != 0 || size != sizeof(float) || !buffer || port < firstControlPort_ ||
-        port - firstControlPort_ >= parameters_)
+    const uint32_t parameter = ports_.parameterOfPort(port);
+    if (format != 0 || size != sizeof(float) || !buffer || parameter >= ports_.parameters)
         return;
     float value = 0.0f;
     std::memcpy(&value, buffer, sizeof value);
-    const auto index = static_cast<int32_t>(port - firstControlPort_);
+    const auto index = static_cast<int32_t>(parameter);
     effect_->setParameter(effect_, index, mapping_.ports.toNormalised(effect_, index, value));
 }
 

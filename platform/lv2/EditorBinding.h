@@ -31,8 +31,8 @@ class EditorBinding
 public:
     // Null when the host gives no parent window, the effect cannot be built or its editor
     // does not open.
-    static EditorBinding* create(const EditorMapping& mapping, uint32_t firstControlPort,
-                                 uint32_t parameters, LV2UI_Write_Function write,
+    static EditorBinding* create(const EditorMapping& mapping, PortLayout ports,
+                                 LV2UI_Write_Function write,
                                  LV2UI_Controller controller, LV2UI_Widget* widget,
                                  const LV2_Feature* const* features);
     ~EditorBinding();
@@ -44,9 +44,8 @@ public:
     int idle();
 
 private:
-    EditorBinding(const EditorMapping& mapping, uint32_t firstControlPort, uint32_t parameters,
-                  LV2UI_Write_Function write, LV2UI_Controller controller,
-                  const LV2UI_Touch* touch);
+    EditorBinding(const EditorMapping& mapping, PortLayout ports, LV2UI_Write_Function write,
+                  LV2UI_Controller controller, const LV2UI_Touch* touch);
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f) const;
     static intptr_t hostCallback(vst2::EffectRecord* effect, int32_t opcode, int32_t index,
@@ -54,8 +53,7 @@ private:
     void touch(int32_t index, bool grabbed) const;
 
     EditorMapping mapping_;
-    uint32_t firstControlPort_;
-    uint32_t parameters_;
+    PortLayout ports_;
     LV2UI_Write_Function write_;
     LV2UI_Controller controller_;
     const LV2UI_Touch* touch_;

@@ -98,7 +98,7 @@ EffectBinding* EffectBinding::create(const PortMapping& mapping, PortLayout layo
 EffectBinding::EffectBinding(const PortMapping& mapping, PortLayout layout,
                              vst2::EffectRecord* effect, int32_t maxBlock, LV2_URID_Map* map)
     : mapping_(mapping), layout_(layout), effect_(effect), maxBlock_(maxBlock),
-      audio_(layout.audioInputs + layout.audioOutputs, nullptr),
+      audio_(layout.audioPorts(), nullptr),
       controls_(layout.parameters, nullptr),
       lastControl_(layout.parameters, std::numeric_limits<float>::quiet_NaN()),
       spareOutput_(layout.audioInputs == 1 ? static_cast<size_t>(maxBlock) : 0),
@@ -141,11 +141,11 @@ intptr_t EffectBinding::hostCallback(vst2::EffectRecord* effect, int32_t opcode,
 
 void EffectBinding::connectPort(uint32_t port, void* data)
 {
-    const uint32_t audioPorts = layout_.audioInputs + layout_.audioOutputs;
-    if (port < audioPorts)
+    if (port < layout_.audioPorts())
         audio_[port] = static_cast<float*>(data);
-    else if (port - audioPorts < layout_.parameters)
-        controls_[port - audioPorts] = static_cast<const float*>(data);
+    else if (const uint32_t parameter = layout_.parameterOfPort(port);
+             parameter < layout_.parameters)
+        controls_[parameter] = static_cast<const float*>(data);
 }
 
 void EffectBinding::activate()
@@ -183,8 +183,7 @@ void EffectBinding::applyControlPorts()
 void EffectBinding::run(uint32_t frames)
 {
     applyControlPorts();
-    const uint32_t inputs = layout_.audioInputs;
-    for (uint32_t p = 0; p < inputs + layout_.audioOutputs; ++p)
+    for (uint32_t p = 0; p < layout_.audioPorts(); ++p)
         if (!audio_[p])
             return;
     uint32_t done = 0;
@@ -193,24 +192,30 @@ void EffectBinding::run(uint32_t frames)
         const uint32_t part = std::min(frames - done, static_cast<uint32_t>(maxBlock_));
         float* in[2];
         float* out[2];
-        if (inputs == 1)
+        if (layout_.audioInputs == 1)
         {
             // The mono arrangement reads the first input and writes silence to the second
             // output, which nobody hears.
-            in[0] = in[1] = audio_[0] + done;
-            out[0] = audio_[1] + done;
+            in[0] = in[1] = audioAt(layout_.inputPort(0), done);
+            out[0] = audioAt(layout_.outputPort(0), done);
             out[1] = spareOutput_.data();
         }
         else
         {
-            in[0] = audio_[0] + done;
-            in[1] = audio_[1] + done;
-            out[0] = audio_[2] + done;
-            out[1] = audio_[3] + done;
+            for (uint32_t c = 0; c < 2; ++c)
+            {
+                in[c] = audioAt(layout_.inputPort(c), done);
+                out[c] = audioAt(layout_.outputPort(c), done);
+            }
         }
         effect_->processReplacing(effect_, in, out, static_cast<int32_t>(part));
         done += part;
     }
+}
+
+float* EffectBinding::audioAt(uint32_t port, uint32_t offset) const
+{
+    return audio_[port] ? audio_[port] + offset : nullptr;
 }
 
 LV2_State_Status EffectBinding::save(LV2_State_Store_Function store, LV2_State_Handle handle)

@@ -3,14 +3,14 @@
 // operations a VST 2 host sends (sample rate, block size, resume and suspend, parameters,
 // chunks, processReplacing), so both formats run the same instance code.
 //
-// Ports: the audio inputs, then the audio outputs, then one control port per host
-// parameter, in the parameters' order. Control ports carry values in each parameter's own
+// Ports in the order of PortLayout. Control ports carry values in each parameter's own
 // units; the plug-in's PortMapping turns them into the normalised values VST 2 speaks.
 //
 // Threads: instantiate, activate, deactivate, cleanup and the state calls on the host's
 // instantiation thread; connectPort and run on its audio thread. run never allocates,
 // locks or waits.
 
+#include "platform/lv2/PortLayout.h"
 #include "platform/vst2/vst2abi.h"
 
 #include <lv2/core/lv2.h>
@@ -32,13 +32,6 @@ struct PortMapping
     float (*toNormalised)(vst2::EffectRecord* effect, int32_t index, float portValue);
     // The sample rate the effect works at: the one it was last given, unless it refused it.
     float (*sampleRate)(vst2::EffectRecord* effect);
-};
-
-struct PortLayout
-{
-    uint32_t audioInputs;  // 1 (mono, fed to the effect's mono arrangement) or 2
-    uint32_t audioOutputs; // as audioInputs
-    uint32_t parameters;
 };
 
 class EffectBinding
@@ -75,6 +68,8 @@ private:
                       float opt = 0.0f) const;
     void sendControl(uint32_t parameter, float value);
     void applyControlPorts();
+    // The buffer of audio port `port` from frame `offset` on; null while it is unconnected.
+    float* audioAt(uint32_t port, uint32_t offset) const;
     static intptr_t hostCallback(vst2::EffectRecord* effect, int32_t opcode, int32_t index,
                                  intptr_t value, void* ptr, float opt);
 

@@ -4,6 +4,7 @@
 // Usage: tarvello-lv2-bundle BUNDLE_DIR PLUGIN_BINARY [UI_BINARY]
 
 #include "params/COpcodesBasis.h"
+#include "dsp/HarmonicCount.h"
 #include "shell/APTarvelloPlugIn.h"
 #include "shell/Lv2Ports.h"
 #include "shell/PluginEntry.h"
@@ -97,50 +98,66 @@ struct Bundle
     std::string uiBinary;
 };
 
-void writeAudioPorts(std::ostream& out, int channels, int& index)
+// The audio channels of a variant in one direction.
+struct Group
 {
-    static const char* kSides[2][2] = {{"in_l", "Input L"}, {"in_r", "Input R"}};
-    static const char* kOutSides[2][2] = {{"out_l", "Output L"}, {"out_r", "Output R"}};
-    for (int direction = 0; direction < 2; ++direction)
-        for (int c = 0; c < channels; ++c)
-        {
-            const char* const* names = direction == 0 ? kSides[c] : kOutSides[c];
-            const std::string symbol = channels == 1 ? (direction == 0 ? "in" : "out") : names[0];
-            const std::string name =
-                channels == 1 ? (direction == 0 ? "Input" : "Output") : names[1];
-            const int port = index++;
-            out << (port ? " , " : "") << "[\n"
-                << "        a lv2:AudioPort , "
-                << (direction == 0 ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n        lv2:index "
-                << port << " ;\n        lv2:symbol \"" << symbol << "\" ;\n        lv2:name "
-                << literal(name) << "\n    ]";
-        }
+    bool input;
+    const char* symbol;
+    const char* name;
+    const char* portClass; // lv2:InputPort or lv2:OutputPort
+};
+
+constexpr Group kInputGroup{true, "in", "Input", "lv2:InputPort"};
+constexpr Group kOutputGroup{false, "out", "Output", "lv2:OutputPort"};
+
+void writeAudioPorts(std::ostream& out, const tarvello_lv2::Variant& variant, const Group& group)
+{
+    const bool stereo = variant.ports.audioInputs == 2;
+    struct Channel
+    {
+        const char* symbolSuffix;
+        const char* nameSuffix;
+    };
+    static constexpr Channel kStereo[] = {{"_l", " L"}, {"_r", " R"}};
+    static constexpr Channel kMono[] = {{"", ""}};
+    const uint32_t channels = group.input ? variant.ports.audioInputs : variant.ports.audioOutputs;
+    for (uint32_t c = 0; c < channels; ++c)
+    {
+        const Channel& channel = stereo ? kStereo[c] : kMono[c];
+        const uint32_t port =
+            group.input ? variant.ports.inputPort(c) : variant.ports.outputPort(c);
+        out << (port ? " , " : "") << "[\n"
+            << "        a lv2:AudioPort , " << group.portClass << " ;\n        lv2:index " << port
+            << " ;\n        lv2:symbol \"" << group.symbol << channel.symbolSuffix
+            << "\" ;\n        lv2:name " << literal(std::string(group.name) + channel.nameSuffix)
+            << "\n    ]";
+    }
 }
 
-void writeControlPorts(std::ostream& out, const COpcodesBasis& store, int& index)
+void writeControlPorts(std::ostream& out, const COpcodesBasis& store,
+                       const lv2::PortLayout& ports)
 {
     for (int32_t p = 0; p < APTarvelloPlugIn::kParameters; ++p)
     {
         const ParameterDescriptor& d = *store.descriptorAt(p);
-        out << " , [\n        a lv2:InputPort , lv2:ControlPort ;\n        lv2:index " << index++
-            << " ;\n        lv2:symbol \"" << symbolOf(d) << "\" ;\n        lv2:name "
-            << literal(d.friendlyName) << " ;\n";
-        if (p == tarvello_lv2::kHarmonicsParameter)
+        out << " , [\n        a lv2:InputPort , lv2:ControlPort ;\n        lv2:index "
+            << ports.controlPort(static_cast<uint32_t>(p)) << " ;\n        lv2:symbol \""
+            << symbolOf(d) << "\" ;\n        lv2:name " << literal(d.friendlyName) << " ;\n";
+        if (p == APTarvelloPlugIn::kHarmonics)
         {
-            const auto selector = [](float v) { return static_cast<int32_t>(v + 0.5f); };
+            const auto count = [p](float value) { return tarvello_lv2::portValueOf(p, value); };
             out << "        lv2:portProperty lv2:integer , lv2:enumeration ;\n"
-                << "        lv2:default "
-                << tarvello_lv2::harmonicCountOfSelector(selector(d.defaultValue))
-                << " ;\n        lv2:minimum "
-                << tarvello_lv2::harmonicCountOfSelector(selector(d.min))
-                << " ;\n        lv2:maximum "
-                << tarvello_lv2::harmonicCountOfSelector(selector(d.max))
+                << "        lv2:default " << count(d.defaultValue) << " ;\n        lv2:minimum "
+                << count(d.min) << " ;\n        lv2:maximum " << count(d.max)
                 << " ;\n        lv2:scalePoint ";
-            for (int32_t s = selector(d.min); s <= selector(d.max); ++s)
+            const char* separator = "";
+            for (const float selector : harmonicSelectors)
             {
-                const int32_t count = tarvello_lv2::harmonicCountOfSelector(s);
-                out << (s > selector(d.min) ? " , " : "") << "[ rdfs:label \"" << count
-                    << " harmonics\" ; rdf:value " << count << " ]";
+                if (selector < d.min || selector > d.max)
+                    continue;
+                out << separator << "[ rdfs:label \"" << count(selector)
+                    << " harmonics\" ; rdf:value " << count(selector) << " ]";
+                separator = " , ";
             }
             out << "\n    ]";
             continue;
@@ -157,11 +174,11 @@ void writeControlPorts(std::ostream& out, const COpcodesBasis& store, int& index
     }
 }
 
-void writePlugin(std::ostream& out, const Bundle& bundle, const char* uri, int channels,
-                 const std::string& name)
+void writePlugin(std::ostream& out, const Bundle& bundle, const tarvello_lv2::Variant& variant,
+                 const std::string& effectName)
 {
-    out << "<" << uri << ">\n    a lv2:Plugin , lv2:FilterPlugin ;\n"
-        << "    doap:name " << literal(name) << " ;\n"
+    out << "<" << variant.uri << ">\n    a lv2:Plugin , lv2:FilterPlugin ;\n"
+        << "    doap:name " << literal(effectName + variant.nameSuffix) << " ;\n"
         << "    lv2:project <urn:norvane:tarvello#project> ;\n"
         << "    lv2:minorVersion 0 ;\n    lv2:microVersion 0 ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
@@ -170,9 +187,9 @@ void writePlugin(std::ostream& out, const Bundle& bundle, const char* uri, int c
     if (!bundle.uiBinary.empty())
         out << "    ui:ui <" << tarvello_lv2::kUiUri << "> ;\n";
     out << "    lv2:port ";
-    int index = 0;
-    writeAudioPorts(out, channels, index);
-    writeControlPorts(out, bundle.store, index);
+    writeAudioPorts(out, variant, kInputGroup);
+    writeAudioPorts(out, variant, kOutputGroup);
+    writeControlPorts(out, bundle.store, variant.ports);
     out << " .\n\n";
 }
 
@@ -184,8 +201,8 @@ std::string bundleText(vst2::EffectRecord* effect, const Bundle& bundle)
     out << kPrefixes << "<urn:norvane:tarvello#project>\n    a doap:Project ;\n"
         << "    doap:name " << literal(effectName) << " ;\n"
         << "    doap:maintainer [ foaf:name \"Norvane International\" ] .\n\n";
-    writePlugin(out, bundle, tarvello_lv2::kStereoUri, 2, effectName);
-    writePlugin(out, bundle, tarvello_lv2::kMonoUri, 1, std::string(effectName) + " (mono)");
+    for (const tarvello_lv2::Variant& variant : tarvello_lv2::kVariants)
+        writePlugin(out, bundle, variant, effectName);
     return out.str();
 }
 
@@ -210,11 +227,7 @@ std::string presetsText(vst2::EffectRecord* effect, const COpcodesBasis& store)
             const ParameterDescriptor& d = *store.descriptorAt(p);
             const float value = store.getValue(p);
             out << (p ? " , " : "") << "[ lv2:symbol \"" << symbolOf(d) << "\" ; pset:value ";
-            if (p == tarvello_lv2::kHarmonicsParameter)
-                out << number(static_cast<float>(
-                    tarvello_lv2::harmonicCountOfSelector(static_cast<int32_t>(value + 0.5f))));
-            else
-                out << number(value);
+            out << number(tarvello_lv2::portValueOf(p, value));
             out << " ]";
         }
         out << " .\n\n";
@@ -226,8 +239,8 @@ std::string manifestText(vst2::EffectRecord* effect, const Bundle& bundle)
 {
     std::ostringstream out;
     out << kPrefixes;
-    for (const char* uri : {tarvello_lv2::kStereoUri, tarvello_lv2::kMonoUri})
-        out << "<" << uri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << bundle.pluginBinary
+    for (const tarvello_lv2::Variant& variant : tarvello_lv2::kVariants)
+        out << "<" << variant.uri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << bundle.pluginBinary
             << "> ;\n    rdfs:seeAlso <tarvello.ttl> .\n\n";
     for (int32_t program = 0; program < effect->numPrograms; ++program)
         out << "<urn:norvane:tarvello#program" << program + 1 << ">\n    a pset:Preset ;\n"

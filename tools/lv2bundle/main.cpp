@@ -98,17 +98,25 @@ struct Bundle
     std::string uiBinary;
 };
 
-// The audio channels of a variant in one direction.
+// The audio channels of a variant as one port group per direction, so that hosts see a
+// stereo (or mono) effect with its main input and output, not loose ports.
 struct Group
 {
     bool input;
     const char* symbol;
     const char* name;
+    const char* direction; // pg:InputGroup or pg:OutputGroup
     const char* portClass; // lv2:InputPort or lv2:OutputPort
 };
 
-constexpr Group kInputGroup{true, "in", "Input", "lv2:InputPort"};
-constexpr Group kOutputGroup{false, "out", "Output", "lv2:OutputPort"};
+constexpr Group kInputGroup{true, "in", "Input", "pg:InputGroup", "lv2:InputPort"};
+constexpr Group kOutputGroup{false, "out", "Output", "pg:OutputGroup", "lv2:OutputPort"};
+
+std::string groupUri(const tarvello_lv2::Variant& variant, const Group& group)
+{
+    const std::string uri = variant.uri;
+    return "<" + uri + (uri.find('#') == std::string::npos ? "#" : "-") + group.symbol + ">";
+}
 
 void writeAudioPorts(std::ostream& out, const tarvello_lv2::Variant& variant, const Group& group)
 {
@@ -117,9 +125,10 @@ void writeAudioPorts(std::ostream& out, const tarvello_lv2::Variant& variant, co
     {
         const char* symbolSuffix;
         const char* nameSuffix;
+        const char* designation;
     };
-    static constexpr Channel kStereo[] = {{"_l", " L"}, {"_r", " R"}};
-    static constexpr Channel kMono[] = {{"", ""}};
+    static constexpr Channel kStereo[] = {{"_l", " L", "pg:left"}, {"_r", " R", "pg:right"}};
+    static constexpr Channel kMono[] = {{"", "", "pg:center"}};
     const uint32_t channels = group.input ? variant.ports.audioInputs : variant.ports.audioOutputs;
     for (uint32_t c = 0; c < channels; ++c)
     {
@@ -130,8 +139,20 @@ void writeAudioPorts(std::ostream& out, const tarvello_lv2::Variant& variant, co
             << "        a lv2:AudioPort , " << group.portClass << " ;\n        lv2:index " << port
             << " ;\n        lv2:symbol \"" << group.symbol << channel.symbolSuffix
             << "\" ;\n        lv2:name " << literal(std::string(group.name) + channel.nameSuffix)
-            << "\n    ]";
+            << " ;\n        pg:group " << groupUri(variant, group)
+            << " ;\n        lv2:designation " << channel.designation << "\n    ]";
     }
+}
+
+void writeGroup(std::ostream& out, const tarvello_lv2::Variant& variant, const Group& group)
+{
+    const bool stereo = variant.ports.audioInputs == 2;
+    out << groupUri(variant, group) << "\n    a " << (stereo ? "pg:StereoGroup" : "pg:MonoGroup")
+        << " , " << group.direction << " ;\n    lv2:symbol \"" << group.symbol
+        << "\" ;\n    lv2:name " << literal(group.name);
+    if (!group.input)
+        out << " ;\n    pg:source " << groupUri(variant, kInputGroup);
+    out << " .\n\n";
 }
 
 void writeControlPorts(std::ostream& out, const COpcodesBasis& store,
@@ -177,6 +198,8 @@ void writeControlPorts(std::ostream& out, const COpcodesBasis& store,
 void writePlugin(std::ostream& out, const Bundle& bundle, const tarvello_lv2::Variant& variant,
                  const std::string& effectName)
 {
+    writeGroup(out, variant, kInputGroup);
+    writeGroup(out, variant, kOutputGroup);
     out << "<" << variant.uri << ">\n    a lv2:Plugin , lv2:FilterPlugin ;\n"
         << "    doap:name " << literal(effectName + variant.nameSuffix) << " ;\n"
         << "    lv2:project <urn:norvane:tarvello#project> ;\n"
@@ -186,7 +209,8 @@ void writePlugin(std::ostream& out, const Bundle& bundle, const tarvello_lv2::Va
         << "    lv2:extensionData state:interface ;\n";
     if (!bundle.uiBinary.empty())
         out << "    ui:ui <" << tarvello_lv2::kUiUri << "> ;\n";
-    out << "    lv2:port ";
+    out << "    pg:mainInput " << groupUri(variant, kInputGroup) << " ;\n    pg:mainOutput "
+        << groupUri(variant, kOutputGroup) << " ;\n    lv2:port ";
     writeAudioPorts(out, variant, kInputGroup);
     writeAudioPorts(out, variant, kOutputGroup);
     writeControlPorts(out, bundle.store, variant.ports);

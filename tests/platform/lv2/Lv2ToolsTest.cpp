@@ -1,6 +1,7 @@
 // The bundle checked by Debian's LV2 tools, as a packager or a host would see it: the
 // schema check of lv2_validate, lv2ls and lv2info, and lv2apply processing a file exactly
-// as `tarvello process` does through the VST 2 build; lv2bench runs it.
+// as `tarvello process` does through the VST 2 build; lv2bench runs it, and GStreamer's LV2
+// element runs the stereo plug-in as a stereo filter.
 
 #include "CliTestSupport.h"
 
@@ -129,6 +130,31 @@ TEST_F(Lv2Tools, Lv2applyGivesTheSameSamplesAsTheVst2Build)
         EXPECT_EQ(processed, dataBytes(file("vst.wav"))) << s.gain << " " << s.frequency;
         EXPECT_NE(processed, dataBytes(file("in.wav"))) << "nothing was filtered";
     }
+}
+
+// GStreamer offers an LV2 plug-in as an audio filter only when its audio ports form groups;
+// the stereo element then processes a file exactly as lv2apply does.
+TEST_F(Lv2Tools, GStreamerRunsTheStereoPlugInAsLv2applyDoes)
+{
+    setenv("GST_REGISTRY", file("gst-registry.bin").c_str(), 1);
+    const Audio input = makeSignal(44100, 2, 1.0, humTones(59.87, 16, 0.002), 0.01);
+    writeAudio(file("in.wav"), input);
+    const RunResult gst = runProgram(
+        "/usr/bin/gst-launch-1.0",
+        {"-q", "filesrc", "location=" + file("in.wav"), "!", "wavparse", "!", "audioconvert", "!",
+         "urn-norvane-tarvello", "gain=66.6", "frequency=59.87", "harmonics=16", "!", "wavenc",
+         "!", "filesink", "location=" + file("gst.wav")});
+    unsetenv("GST_REGISTRY");
+    ASSERT_EQ(gst.status, 0) << gst.out << gst.err;
+    const RunResult lv2 = runProgram("/usr/bin/lv2apply",
+                                     {"-i", file("in.wav"), "-o", file("lv2.wav"), "-c", "gain",
+                                      "66.6", "-c", "frequency", "59.87", "-c", "harmonics", "16",
+                                      kStereo});
+    ASSERT_EQ(lv2.status, 0) << lv2.err;
+    EXPECT_EQ(readAudio(file("gst.wav")).channels, 2);
+    const auto filtered = dataBytes(file("gst.wav"));
+    EXPECT_EQ(filtered, dataBytes(file("lv2.wav")));
+    EXPECT_NE(filtered, dataBytes(file("in.wav"))) << "nothing was filtered";
 }
 
 } // namespace

@@ -68,7 +68,7 @@ LV2_State_Status restoreState(LV2_Handle handle, LV2_State_Retrieve_Function ret
 const void* extensionData(const char* uri)
 {
     static const LV2_State_Interface state = {&saveState, &restoreState};
-    if (std::string_view(uri) == LV2_STATE__interface)
+    if (uri && std::string_view(uri) == LV2_STATE__interface)
         return &state;
     return nullptr;
 }

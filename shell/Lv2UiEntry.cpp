@@ -62,7 +62,7 @@ int idle(LV2UI_Handle handle)
 const void* extensionData(const char* uri)
 {
     static const LV2UI_Idle_Interface idleInterface = {&idle};
-    if (std::string_view(uri) == LV2_UI__idleInterface)
+    if (uri && std::string_view(uri) == LV2_UI__idleInterface)
         return &idleInterface;
     return nullptr;
 }

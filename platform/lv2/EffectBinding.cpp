@@ -176,20 +176,22 @@ void EffectBinding::applyControlPorts()
         if (sameBits(value, lastControl_[i]))
             continue;
         lastControl_[i] = value;
-        sendControl(i, value);
+        // NaN and the infinities are no setting: the parameter keeps its value, as it does
+        // for such a value from a VST 2 host.
+        if (std::isfinite(value))
+            sendControl(i, value);
     }
 }
 
 void EffectBinding::run(uint32_t frames)
 {
     applyControlPorts();
-    for (uint32_t p = 0; p < layout_.audioPorts(); ++p)
-        if (!audio_[p])
-            return;
     uint32_t done = 0;
     while (done < frames)
     {
         const uint32_t part = std::min(frames - done, static_cast<uint32_t>(maxBlock_));
+        // A port the host left unconnected reaches the effect as a missing channel, and the
+        // effect then writes silence to every output it has.
         float* in[2];
         float* out[2];
         if (layout_.audioInputs == 1)
@@ -222,11 +224,9 @@ LV2_State_Status EffectBinding::save(LV2_State_Store_Function store, LV2_State_H
 {
     if (!chunkKey_)
         return LV2_STATE_ERR_NO_FEATURE;
-    // Hosts may save before any run has taken the ports' values (a session saved with the
-    // engine stopped): the saved programs hold what the ports show.
-    for (uint32_t i = 0; i < layout_.parameters; ++i)
-        if (controls_[i])
-            sendControl(i, *controls_[i]);
+    // The state is what the effect holds: the values the last run took from the ports, or
+    // what a restore or a program switch set since. The ports belong to the audio thread and
+    // may already be released; the host saves their values itself.
     void* chunk = nullptr;
     const auto size = dispatch(vst2::EffectOpcode::getChunk, 0, 0, &chunk);
     if (!chunk || size <= 0)

@@ -6,9 +6,11 @@
 // Ports in the order of PortLayout. Control ports carry values in each parameter's own
 // units; the plug-in's PortMapping turns them into the normalised values VST 2 speaks.
 //
-// Threads: instantiate, activate, deactivate, cleanup and the state calls on the host's
-// instantiation thread; connectPort and run on its audio thread. run never allocates,
-// locks or waits.
+// Threads: instantiate, activate, deactivate and cleanup on the host's instantiation thread;
+// connectPort and run on its audio thread; save and restore on any other thread, also while
+// run goes on. The state calls read no port: they reach the effect only through its chunk
+// and program operations, which the effect serialises among non-audio threads and keeps
+// apart from its audio thread without locks. run never allocates, locks or waits.
 
 #include "platform/lv2/PortLayout.h"
 #include "platform/vst2/vst2abi.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The data of the host feature with this URI, or null when the host does not offer it.
+// The data of the host feature with this URI, or null when the host does not offer it. A
+// feature without a URI is no feature of any kind and is passed over.
 
 #include <lv2/core/lv2.h>
 
@@ -11,7 +12,7 @@ namespace lv2
 inline void* findFeature(const LV2_Feature* const* features, const char* uri)
 {
     for (const LV2_Feature* const* f = features; f && *f; ++f)
-        if (std::strcmp((*f)->URI, uri) == 0)
+        if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0)
             return (*f)->data;
     return nullptr;
 }

@@ -4,9 +4,11 @@
 #include "Lv2Host.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -152,25 +154,54 @@ TEST_F(Lv2Binding, TheMonoVariantGivesTheStereoLeftChannel)
     EXPECT_TRUE(sameBits(monoOut, left));
 }
 
+// Hosts outside the standard: a feature without a URI, a query for no extension, an audio
+// input left unconnected (the outputs still get written, as silence).
+TEST_F(Lv2Binding, HostInputOutsideTheStandardDoesNoHarm)
+{
+    for (const char* uri : {kStereo, kMono})
+    {
+        const LV2_Descriptor* descriptor = library.find(uri);
+        ASSERT_NE(descriptor, nullptr) << library.error();
+        EXPECT_EQ(descriptor->extension_data(nullptr), nullptr);
+        const LV2_Feature nameless = {nullptr, nullptr};
+        const LV2_Feature mapFeature = {LV2_URID__map, map.feature()};
+        const LV2_Feature* features[] = {&nameless, &mapFeature, nullptr};
+        LV2_Handle handle = descriptor->instantiate(descriptor, kRate, "", features);
+        ASSERT_NE(handle, nullptr) << uri;
+
+        const uint32_t channels = uri == kMono ? 1 : 2;
+        const uint32_t frames = 1000;
+        const auto hum = humSignal(frames, 1);
+        std::vector<std::vector<float>> in(channels, hum);
+        std::vector<std::vector<float>> out(channels, std::vector<float>(frames));
+        float controls[3] = {74.0f, 50.0f, 16.0f};
+        for (uint32_t p = 0; p < 3; ++p)
+            descriptor->connect_port(handle, 2 * channels + p, &controls[p]);
+        for (uint32_t c = 0; c < channels; ++c)
+        {
+            descriptor->connect_port(handle, c, in[c].data());
+            descriptor->connect_port(handle, channels + c, out[c].data());
+        }
+        descriptor->activate(handle);
+        descriptor->run(handle, frames); // the filters now hold a signal
+        for (uint32_t missing = 0; missing < channels; ++missing)
+        {
+            descriptor->connect_port(handle, missing, nullptr);
+            for (auto& channel : out)
+                std::fill(channel.begin(), channel.end(), 0.5f);
+            descriptor->run(handle, frames);
+            for (uint32_t c = 0; c < channels; ++c)
+                EXPECT_EQ(out[c], std::vector<float>(frames, 0.0f))
+                    << uri << ": input " << missing << " missing, output " << c;
+            descriptor->connect_port(handle, missing, in[missing].data());
+        }
+        descriptor->deactivate(handle);
+        descriptor->cleanup(handle);
+    }
+}
+
 TEST_F(Lv2Binding, StateCarriesTheChunkAndARefusedOneChangesNothing)
 {
-    // Saved before any run: the programs still hold what the ports show.
-    {
-        Lv2Instance unrun(library.find(kStereo), map, kRate, 512, 2);
-        unrun.setControl(0, 0.0f);
-        StateStore saved;
-        unrun.state()->save(unrun.handle(), &StateStore::store, &saved, 0, nullptr);
-        const LV2_URID chunkType = map.map(LV2_ATOM__Chunk);
-        for (const auto& [key, property] : saved.properties)
-        {
-            if (property.type != chunkType)
-                continue;
-            EXPECT_EQ(std::vector<uint8_t>(property.value.begin(), property.value.begin() + 4),
-                      std::vector<uint8_t>(4, 0))
-                << "the cut is not 0 in the chunk";
-        }
-    }
-
     Lv2Instance first(library.find(kStereo), map, kRate, 512, 2);
     first.setControl(0, 61.5f);
     first.setControl(1, 59.87f);

@@ -194,4 +194,18 @@ TEST_F(Lv2Ui, AClickOnSixtyHertzWritesTheFrequencyPort)
     EXPECT_EQ(host.touches, gesture);
 }
 
+// A host outside the standard: a query for no extension, a feature without a URI.
+TEST_F(Lv2Ui, HostInputOutsideTheStandardDoesNoHarm)
+{
+    EXPECT_EQ(descriptor->extension_data(nullptr), nullptr);
+    parent = x.createWindow(0, 0, 800, 500);
+    const LV2_Feature nameless = {nullptr, nullptr};
+    const LV2_Feature parentFeature = {LV2_UI__parent, guitest::XTestHost::asParent(parent)};
+    const LV2_Feature* features[] = {&nameless, &parentFeature, nullptr};
+    ui = descriptor->instantiate(descriptor, kStereoUri, TARVELLO_LV2_BUNDLE "/", &writePort, &host,
+                                 &widget, features);
+    ASSERT_NE(ui, nullptr);
+    pump();
+}
+
 } // namespace

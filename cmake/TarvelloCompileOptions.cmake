@@ -78,7 +78,8 @@ endfunction()
 # everyone linking it holds only <folder> of the source tree (as "<folder>/...", the way our
 # includes are written). A library thus sees the folders of what it links and nothing else:
 # an include against the layering (platform at the bottom, dsp/ on nothing of ours, the
-# editor below the shell) fails to compile.
+# editor below the shell) fails to compile. <folder> may also name a single header, for an
+# interface library that shows a library's one header to libraries that do not link it.
 function(tarvello_include_root target folder)
   set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
   get_filename_component(link_parent ${root}/${folder} DIRECTORY)
@@ -86,5 +87,10 @@ function(tarvello_include_root target folder)
   if(NOT IS_SYMLINK ${root}/${folder})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
   endif()
-  target_include_directories(${target} PUBLIC ${root})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
 endfunction()

@@ -10,10 +10,8 @@
 #include "platform/gui/CTooltipSupport.h"
 #include "platform/vst2/AudioEffect.h"
 #include "platform/vst2/KitKeyCode.h"
-#include "platform/win/ResourceTable.h"
 #include "platform/win/messageBox.h"
 #include "uidesc/DescriptionCipher.h"
-#include "uidesc/DescriptionError.h"
 #include "uidesc/FixedText.h"
 #include "uidesc/XmlParser.h"
 
@@ -23,7 +21,6 @@
 
 namespace
 {
-constexpr const char* kLoaderCaption = "APTarvello";
 constexpr int32_t kTooltipDelayMilliseconds = 500;
 
 bool sameNameIgnoringCase(const char* a, const char* b)
@@ -68,12 +65,14 @@ int32_t CEditorBasis::loadDescriptions()
         descriptionResources.lastNumber = -1;
         return 0;
     }
-    for (int32_t number = descriptionResources.firstNumber;
-         number <= descriptionResources.lastNumber; ++number)
-        loadDescription(number, 0);
-    loadDescription(descriptionResources.mainNumber, kDeliverImages | kDeliverControls |
-                                                         kDeliverParameters |
-                                                         kDeliverDeclaredValues);
+    inFirstLoadOrder(descriptionResources,
+                     [this](int32_t number, bool delivers)
+                     {
+                         loadDescription(number, delivers ? kDeliverImages | kDeliverControls |
+                                                                kDeliverParameters |
+                                                                kDeliverDeclaredValues
+                                                          : 0);
+                     });
     setRectFromBackground();
     images.release();
     return 0;
@@ -81,11 +80,7 @@ int32_t CEditorBasis::loadDescriptions()
 
 void CEditorBasis::loadDescription(int32_t resourceNumber, int32_t flags)
 {
-    const win::ResourceBytes resource = win::findResource(L"BINARY", resourceNumber);
-    if (!resource)
-        throw DescriptionError("Resource Not Found");
-    std::istringstream input(
-        std::string(reinterpret_cast<const char*>(resource.bytes), resource.size));
+    std::istringstream input(descriptionResourceBytes(resourceNumber));
     std::stringstream output;
     decipher(input, output);
     applyDescription(output, flags);
@@ -100,15 +95,8 @@ void CEditorBasis::applyDescription(std::istream& stream, int32_t flags)
 {
     if (!descriptionParser)
         descriptionParser = std::make_unique<XmlParser>();
-    try
-    {
-        descriptionParser->parse(stream);
-    }
-    catch (...)
-    {
-        win::messageBox("Error 21", kLoaderCaption);
+    if (!parseDescription(*descriptionParser, stream))
         return;
-    }
     backgroundImageId = descriptionParser->backgroundResourceId();
 
     if ((flags & kDeliverImages) != 0)
@@ -126,12 +114,8 @@ void CEditorBasis::applyDescription(std::istream& stream, int32_t flags)
         adoptDescriptions(copies.data(), static_cast<int32_t>(copies.size()));
     }
     if ((flags & kDeliverParameters) != 0 && parameterStore != nullptr)
-    {
-        std::vector<ParameterDescriptor> copies(descriptionParser->countParameters());
-        descriptionParser->copyParameters(copies.data(), static_cast<int32_t>(copies.size()));
-        parameterStore->setDescriptors(copies.data(), static_cast<int32_t>(copies.size()),
-                                       (flags & kDeliverDeclaredValues) == 0);
-    }
+        deliverParameters(*descriptionParser, *parameterStore,
+                          (flags & kDeliverDeclaredValues) != 0);
     if (frame != nullptr)
     {
         returnHiddenControls(); // they go with the others
@@ -187,7 +171,7 @@ bool CEditorBasis::open(void* parentWindow)
         }
         catch (const std::exception& error)
         {
-            win::messageBox(error.what(), kLoaderCaption);
+            win::messageBox(error.what(), kDescriptionLoaderCaption);
             return false;
         }
     }

@@ -16,6 +16,7 @@
 #include "platform/gui/CControlListener.h"
 #include "platform/vst2/AEffGUIEditor.h"
 #include "uidesc/ControlDescription.h"
+#include "uidesc/DescriptionLoading.h"
 
 #include <atomic>
 #include <cstddef>
@@ -38,16 +39,6 @@ class CViewContainer;
 struct CRect;
 struct CPoint;
 } // namespace VSTGUI
-
-// Which resources hold the UI description: every number from first to last is parsed, and the
-// main one is delivered.
-struct DescriptionResources
-{
-    int32_t firstNumber;
-    int32_t mainNumber;
-    int32_t lastNumber;
-    std::string name;
-};
 
 class CEditorBasis : public AEffGUIEditor, public VSTGUI::CControlListener
 {

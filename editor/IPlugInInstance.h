@@ -3,9 +3,13 @@
 // values the user sets, the gestures around them, and the keys the editor does not use.
 // Thread: the user-interface thread.
 
-#include "platform/gui/CKeyCode.h"
-
 #include <cstdint>
+
+// The editor's keys are the GUI kit's; an instance built without the editor never sees one.
+namespace VSTGUI
+{
+struct CKeyCode;
+} // namespace VSTGUI
 
 class IPlugInInstance
 {

@@ -2,9 +2,9 @@
 
 #include "dsp/APTarvelloAlgo.h"
 #include "dsp/HarmonicCount.h"
-#include "editor/APTarvelloEditor.h"
 #include "params/APTarvelloOpcodes.h"
 #include "platform/vst2/HostText.h"
+#include "uidesc/DescriptionLoading.h"
 
 #include <charconv>
 #include <cmath>
@@ -28,8 +28,9 @@ void writeFixed2(float value, char* text)
 }
 } // namespace
 
-APTarvelloPlugIn::APTarvelloPlugIn(vst2::HostCallback callback)
-    : CPluginBasis(callback, kChannels, kChannels, kUniqueId, kParameters, kParameters, kPrograms)
+APTarvelloPlugIn::APTarvelloPlugIn(vst2::HostCallback callback, EditorAttachment attach)
+    : CPluginBasis(callback, kChannels, kChannels, kUniqueId, kParameters, kParameters, kPrograms),
+      attachEditor(attach)
 {
 }
 
@@ -45,12 +46,11 @@ void APTarvelloPlugIn::createEditor()
 {
     if (!parameterStore)
         parameterStore = new APTarvelloOpcodes();
-    // The editor makes itself this instance's editor; its first load installs the three
+    // The editor's first load (or the loader's, without an editor) installs the three
     // parameter descriptors into the store, so the programs are built after it.
     const DescriptionResources description{kDescriptionResource, kDescriptionResource,
                                            kDescriptionResource, "ui.bin"};
-    auto* productEditor = new APTarvelloEditor(this, parameterStore, &description);
-    productEditor->loadDescriptions();
+    attachEditor(*this, *parameterStore, description);
     initPrograms();
 }
 

@@ -7,6 +7,8 @@
 #include "shell/CPluginBasis.h"
 
 class APTarvelloAlgo;
+class COpcodesBasis;
+struct DescriptionResources;
 
 class APTarvelloPlugIn : public CPluginBasis
 {
@@ -20,7 +22,15 @@ public:
     static constexpr int32_t kFrequency = 1;
     static constexpr int32_t kHarmonics = 2;
 
-    explicit APTarvelloPlugIn(vst2::HostCallback callback);
+    // What gives the instance its editor at initialisation, once the parameter store exists:
+    // the product editor, whose first load installs the parameter descriptors into the store,
+    // or, for an instance that never shows an editor, the description loader alone installing
+    // them. The library that builds the instance chooses; only the one with the editor
+    // links the GUI kit.
+    using EditorAttachment = void (*)(APTarvelloPlugIn& instance, COpcodesBasis& store,
+                                      const DescriptionResources& description);
+
+    APTarvelloPlugIn(vst2::HostCallback callback, EditorAttachment attachEditor);
     ~APTarvelloPlugIn() override;
 
     // Thread: non-audio.
@@ -48,4 +58,7 @@ protected:
     float lowestSampleRate() const override;
 
     APTarvelloAlgo* algorithm = nullptr;
+
+private:
+    EditorAttachment attachEditor;
 };

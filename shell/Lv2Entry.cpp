@@ -1,5 +1,6 @@
 // The library's LV2 entry: the stereo plug-in and its mono variant, each an EffectBinding
-// around the same instance the VST 2 entry builds.
+// around the same instance the VST 2 entry builds, without its editor (the UI library shows
+// it).
 
 #include "platform/lv2/EffectBinding.h"
 #include "shell/Lv2Ports.h"
@@ -12,7 +13,7 @@
 namespace
 {
 
-const lv2::PortMapping kMapping = {&createTarvelloEffect, &tarvello_lv2::toNormalised,
+const lv2::PortMapping kMapping = {&createTarvelloEffectWithoutEditor, &tarvello_lv2::toNormalised,
                                    &tarvello_lv2::sampleRate};
 
 lv2::EffectBinding* bindingOf(LV2_Handle handle)

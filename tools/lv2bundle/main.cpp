@@ -301,7 +301,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: tarvello-lv2-bundle BUNDLE_DIR PLUGIN_BINARY [UI_BINARY]\n";
         return 2;
     }
-    vst2::EffectRecord* effect = createTarvelloEffect(&answerVersion);
+    vst2::EffectRecord* effect = createTarvelloEffectWithoutEditor(&answerVersion);
     if (!effect)
     {
         std::cerr << "tarvello-lv2-bundle: the plug-in instance could not be built\n";

@@ -74,8 +74,7 @@ const void* extensionData(const char* uri)
     return nullptr;
 }
 
-template <size_t Variant>
-constexpr LV2_Descriptor descriptorOf()
+template <size_t Variant> constexpr LV2_Descriptor descriptorOf()
 {
     return {tarvello_lv2::kVariants[Variant].uri,
             &instantiate<Variant>,

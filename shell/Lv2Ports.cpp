@@ -22,8 +22,8 @@ float toNormalised(vst2::EffectRecord* effect, int32_t index, float portValue)
     const COpcodesBasis* store = instance->getParameterStore();
     if (!store)
         return 0.0f;
-    const float value = index == APTarvelloPlugIn::kHarmonics ? selectorOfNearestCount(portValue)
-                                                               : portValue;
+    const float value =
+        index == APTarvelloPlugIn::kHarmonics ? selectorOfNearestCount(portValue) : portValue;
     return store->normalise(index, value);
 }
 

@@ -38,8 +38,7 @@ void deliverParameters(const XmlParser& parser, COpcodesBasis& store, bool decla
 
 // Calls load(number, delivers) in the order of the first load: every resource from first to
 // last without delivering, then the main one, delivering.
-template <class Load>
-void inFirstLoadOrder(const DescriptionResources& resources, Load&& load)
+template <class Load> void inFirstLoadOrder(const DescriptionResources& resources, Load&& load)
 {
     for (int32_t number = resources.firstNumber; number <= resources.lastNumber; ++number)
         load(number, false);

@@ -7,9 +7,8 @@
 namespace lv2
 {
 EditorBinding* EditorBinding::create(const EditorMapping& mapping, PortLayout ports,
-                                     LV2UI_Write_Function write,
-                                     LV2UI_Controller controller, LV2UI_Widget* widget,
-                                     const LV2_Feature* const* features)
+                                     LV2UI_Write_Function write, LV2UI_Controller controller,
+                                     LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
     void* parent = findFeature(features, LV2_UI__parent);
     if (!parent || !write || !widget || !mapping.ports.createEffect || !mapping.toPortValue ||

@@ -32,9 +32,8 @@ public:
     // Null when the host gives no parent window, the effect cannot be built or its editor
     // does not open.
     static EditorBinding* create(const EditorMapping& mapping, PortLayout ports,
-                                 LV2UI_Write_Function write,
-                                 LV2UI_Controller controller, LV2UI_Widget* widget,
-                                 const LV2_Feature* const* features);
+                                 LV2UI_Write_Function write, LV2UI_Controller controller,
+                                 LV2UI_Widget* widget, const LV2_Feature* const* features);
     ~EditorBinding();
     EditorBinding(const EditorBinding&) = delete;
     EditorBinding& operator=(const EditorBinding&) = delete;

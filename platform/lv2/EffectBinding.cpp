@@ -98,8 +98,7 @@ EffectBinding* EffectBinding::create(const PortMapping& mapping, PortLayout layo
 EffectBinding::EffectBinding(const PortMapping& mapping, PortLayout layout,
                              vst2::EffectRecord* effect, int32_t maxBlock, LV2_URID_Map* map)
     : mapping_(mapping), layout_(layout), effect_(effect), maxBlock_(maxBlock),
-      audio_(layout.audioPorts(), nullptr),
-      controls_(layout.parameters, nullptr),
+      audio_(layout.audioPorts(), nullptr), controls_(layout.parameters, nullptr),
       lastControl_(layout.parameters, std::numeric_limits<float>::quiet_NaN()),
       spareOutput_(layout.audioInputs == 1 ? static_cast<size_t>(maxBlock) : 0),
       chunkKey_(map ? map->map(map->handle, kChunkKey) : 0),

@@ -23,7 +23,7 @@ struct PortLayout
     constexpr uint32_t parameterOfPort(uint32_t port) const
     {
         return port >= audioPorts() && port - audioPorts() < parameters ? port - audioPorts()
-                                                                         : parameters;
+                                                                        : parameters;
     }
 };
 

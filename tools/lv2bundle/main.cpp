@@ -3,8 +3,8 @@
 // from the same parameter declarations the plug-in uses.
 // Usage: tarvello-lv2-bundle BUNDLE_DIR PLUGIN_BINARY [UI_BINARY]
 
-#include "params/COpcodesBasis.h"
 #include "dsp/HarmonicCount.h"
+#include "params/COpcodesBasis.h"
 #include "shell/APTarvelloPlugIn.h"
 #include "shell/Lv2Ports.h"
 #include "shell/PluginEntry.h"
@@ -139,8 +139,8 @@ void writeAudioPorts(std::ostream& out, const tarvello_lv2::Variant& variant, co
             << "        a lv2:AudioPort , " << group.portClass << " ;\n        lv2:index " << port
             << " ;\n        lv2:symbol \"" << group.symbol << channel.symbolSuffix
             << "\" ;\n        lv2:name " << literal(std::string(group.name) + channel.nameSuffix)
-            << " ;\n        pg:group " << groupUri(variant, group)
-            << " ;\n        lv2:designation " << channel.designation << "\n    ]";
+            << " ;\n        pg:group " << groupUri(variant, group) << " ;\n        lv2:designation "
+            << channel.designation << "\n    ]";
     }
 }
 
@@ -155,8 +155,7 @@ void writeGroup(std::ostream& out, const tarvello_lv2::Variant& variant, const G
     out << " .\n\n";
 }
 
-void writeControlPorts(std::ostream& out, const COpcodesBasis& store,
-                       const lv2::PortLayout& ports)
+void writeControlPorts(std::ostream& out, const COpcodesBasis& store, const lv2::PortLayout& ports)
 {
     for (int32_t p = 0; p < APTarvelloPlugIn::kParameters; ++p)
     {
@@ -264,8 +263,8 @@ std::string manifestText(vst2::EffectRecord* effect, const Bundle& bundle)
     std::ostringstream out;
     out << kPrefixes;
     for (const tarvello_lv2::Variant& variant : tarvello_lv2::kVariants)
-        out << "<" << variant.uri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << bundle.pluginBinary
-            << "> ;\n    rdfs:seeAlso <tarvello.ttl> .\n\n";
+        out << "<" << variant.uri << ">\n    a lv2:Plugin ;\n    lv2:binary <"
+            << bundle.pluginBinary << "> ;\n    rdfs:seeAlso <tarvello.ttl> .\n\n";
     for (int32_t program = 0; program < effect->numPrograms; ++program)
         out << "<urn:norvane:tarvello#program" << program + 1 << ">\n    a pset:Preset ;\n"
             << "    lv2:appliesTo <" << tarvello_lv2::kStereoUri << "> , <"

@@ -49,9 +49,9 @@ protected:
     }
     void restore(Lv2Instance& instance, StateStore& state)
     {
-        ASSERT_EQ(instance.state()->restore(instance.handle(), &StateStore::retrieve, &state, 0,
-                                            nullptr),
-                  LV2_STATE_SUCCESS);
+        ASSERT_EQ(
+            instance.state()->restore(instance.handle(), &StateStore::retrieve, &state, 0, nullptr),
+            LV2_STATE_SUCCESS);
     }
     Values valuesIn(StateStore& state)
     {

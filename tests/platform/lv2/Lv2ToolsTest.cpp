@@ -139,17 +139,16 @@ TEST_F(Lv2Tools, GStreamerRunsTheStereoPlugInAsLv2applyDoes)
     setenv("GST_REGISTRY", file("gst-registry.bin").c_str(), 1);
     const Audio input = makeSignal(44100, 2, 1.0, humTones(59.87, 16, 0.002), 0.01);
     writeAudio(file("in.wav"), input);
-    const RunResult gst = runProgram(
-        "/usr/bin/gst-launch-1.0",
-        {"-q", "filesrc", "location=" + file("in.wav"), "!", "wavparse", "!", "audioconvert", "!",
-         "urn-norvane-tarvello", "gain=66.6", "frequency=59.87", "harmonics=16", "!", "wavenc",
-         "!", "filesink", "location=" + file("gst.wav")});
+    const RunResult gst =
+        runProgram("/usr/bin/gst-launch-1.0",
+                   {"-q", "filesrc", "location=" + file("in.wav"), "!", "wavparse", "!",
+                    "audioconvert", "!", "urn-norvane-tarvello", "gain=66.6", "frequency=59.87",
+                    "harmonics=16", "!", "wavenc", "!", "filesink", "location=" + file("gst.wav")});
     unsetenv("GST_REGISTRY");
     ASSERT_EQ(gst.status, 0) << gst.out << gst.err;
-    const RunResult lv2 = runProgram("/usr/bin/lv2apply",
-                                     {"-i", file("in.wav"), "-o", file("lv2.wav"), "-c", "gain",
-                                      "66.6", "-c", "frequency", "59.87", "-c", "harmonics", "16",
-                                      kStereo});
+    const RunResult lv2 = runProgram(
+        "/usr/bin/lv2apply", {"-i", file("in.wav"), "-o", file("lv2.wav"), "-c", "gain", "66.6",
+                              "-c", "frequency", "59.87", "-c", "harmonics", "16", kStereo});
     ASSERT_EQ(lv2.status, 0) << lv2.err;
     EXPECT_EQ(readAudio(file("gst.wav")).channels, 2);
     const auto filtered = dataBytes(file("gst.wav"));

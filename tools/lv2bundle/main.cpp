@@ -1,15 +1,17 @@
 // Build tool: writes the LV2 bundle's description (manifest.ttl, tarvello.ttl, presets.ttl)
-// from a live instance, so the ports' names, ranges, defaults and units and the presets come
-// from the same parameter declarations the plug-in uses.
+// from a live instance, so the ports' names, ranges, defaults and units come from the same
+// parameter declarations the plug-in uses, and every preset holds what the instance takes.
 // Usage: tarvello-lv2-bundle BUNDLE_DIR PLUGIN_BINARY [UI_BINARY]
 
 #include "dsp/HarmonicCount.h"
 #include "params/COpcodesBasis.h"
 #include "shell/APTarvelloPlugIn.h"
 #include "shell/Lv2Ports.h"
+#include "shell/Lv2Presets.h"
 #include "shell/PluginEntry.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -58,11 +60,12 @@ std::string literal(const std::string& text)
 }
 
 // A decimal literal: Turtle reads "1.0" as xsd:decimal, and LV2 wants a number with a point.
+// The shortest digits that read back as the same float: 66.6, not 66.5999985.
 std::string number(float value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    std::string out = text;
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    std::string out(text, end);
     if (out.find_first_of(".e") == std::string::npos)
         out += ".0";
     return out;
@@ -229,46 +232,72 @@ std::string bundleText(vst2::EffectRecord* effect, const Bundle& bundle)
     return out.str();
 }
 
-std::string presetsText(vst2::EffectRecord* effect, const COpcodesBasis& store)
+std::string presetUri(const tarvello_lv2::Preset& preset)
+{
+    return std::string("<") + tarvello_lv2::kStereoUri + "#preset-" + preset.id + ">";
+}
+
+std::string appliesToEveryVariant()
+{
+    std::string list;
+    for (const tarvello_lv2::Variant& variant : tarvello_lv2::kVariants)
+        list += (list.empty() ? "<" : " , <") + std::string(variant.uri) + ">";
+    return list;
+}
+
+// The port values the instance holds once it took the preset's: what a host that applies
+// the preset shows afterwards. False when the instance changed one, which would make the
+// preset say something other than what it does.
+bool takenValues(vst2::EffectRecord* effect, const tarvello_lv2::Preset& preset, float* values)
+{
+    const float wanted[] = {preset.gain, preset.frequency, preset.harmonics};
+    static_assert(sizeof wanted / sizeof *wanted == APTarvelloPlugIn::kParameters);
+    for (int32_t p = 0; p < APTarvelloPlugIn::kParameters; ++p)
+    {
+        effect->setParameter(effect, p, tarvello_lv2::toNormalised(effect, p, wanted[p]));
+        values[p] = tarvello_lv2::toPortValue(effect, p, effect->getParameter(effect, p));
+        if (std::fabs(values[p] - wanted[p]) > 1e-4f * std::fabs(wanted[p]))
+        {
+            std::cerr << "tarvello-lv2-bundle: the preset \"" << preset.label << "\" sets port "
+                      << p << " to " << wanted[p] << ", which the instance takes as " << values[p]
+                      << ": give a value within the parameter's range and steps\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool presetsText(vst2::EffectRecord* effect, const COpcodesBasis& store, std::string& text)
 {
     std::ostringstream out;
     out << kPrefixes;
-    for (int32_t program = 0; program < effect->numPrograms; ++program)
+    for (const tarvello_lv2::Preset& preset : tarvello_lv2::kPresets)
     {
-        effect->dispatcher(effect, vst2::EffectOpcode::setProgram, 0, program, nullptr, 0.0f);
-        char name[vst2::kMaxProgramNameLen + 1] = {};
-        effect->dispatcher(effect, vst2::EffectOpcode::getProgramName, 0, 0, name, 0.0f);
-        std::string label = name;
-        if (label.empty())
-            label = "Program " + std::to_string(program + 1);
-        out << "<urn:norvane:tarvello#program" << program + 1 << ">\n    a pset:Preset ;\n"
-            << "    lv2:appliesTo <" << tarvello_lv2::kStereoUri << "> , <"
-            << tarvello_lv2::kMonoUri << "> ;\n    rdfs:label " << literal(label)
-            << " ;\n    lv2:port ";
-        for (int32_t p = 0; p < effect->numParams; ++p)
-        {
-            const ParameterDescriptor& d = *store.descriptorAt(p);
-            const float value = store.getValue(p);
-            out << (p ? " , " : "") << "[ lv2:symbol \"" << symbolOf(d) << "\" ; pset:value ";
-            out << number(tarvello_lv2::portValueOf(p, value));
-            out << " ]";
-        }
+        float values[APTarvelloPlugIn::kParameters];
+        if (!takenValues(effect, preset, values))
+            return false;
+        out << presetUri(preset) << "\n    a pset:Preset ;\n    lv2:appliesTo "
+            << appliesToEveryVariant() << " ;\n    rdfs:label " << literal(preset.label)
+            << " ;\n    rdfs:comment " << literal(preset.comment) << " ;\n    lv2:port ";
+        for (int32_t p = 0; p < APTarvelloPlugIn::kParameters; ++p)
+            out << (p ? " , " : "") << "[ lv2:symbol \"" << symbolOf(*store.descriptorAt(p))
+                << "\" ; pset:value " << number(values[p]) << " ]";
         out << " .\n\n";
     }
-    return out.str();
+    text = out.str();
+    return true;
 }
 
-std::string manifestText(vst2::EffectRecord* effect, const Bundle& bundle)
+std::string manifestText(const Bundle& bundle)
 {
     std::ostringstream out;
     out << kPrefixes;
     for (const tarvello_lv2::Variant& variant : tarvello_lv2::kVariants)
         out << "<" << variant.uri << ">\n    a lv2:Plugin ;\n    lv2:binary <"
             << bundle.pluginBinary << "> ;\n    rdfs:seeAlso <tarvello.ttl> .\n\n";
-    for (int32_t program = 0; program < effect->numPrograms; ++program)
-        out << "<urn:norvane:tarvello#program" << program + 1 << ">\n    a pset:Preset ;\n"
-            << "    lv2:appliesTo <" << tarvello_lv2::kStereoUri << "> , <"
-            << tarvello_lv2::kMonoUri << "> ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
+    for (const tarvello_lv2::Preset& preset : tarvello_lv2::kPresets)
+        out << presetUri(preset) << "\n    a pset:Preset ;\n    lv2:appliesTo "
+            << appliesToEveryVariant() << " ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
     if (!bundle.uiBinary.empty())
         out << "<" << tarvello_lv2::kUiUri << ">\n    a ui:X11UI ;\n    ui:binary <"
             << bundle.uiBinary << "> ;\n    lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
@@ -309,9 +338,11 @@ int main(int argc, char** argv)
     auto* instance = static_cast<APTarvelloPlugIn*>(effect->object);
     const Bundle bundle{*instance->getParameterStore(), argv[2], argc == 4 ? argv[3] : ""};
     const std::string dir = argv[1];
-    const bool written = writeFile(dir + "/tarvello.ttl", bundleText(effect, bundle)) &&
-                         writeFile(dir + "/presets.ttl", presetsText(effect, bundle.store)) &&
-                         writeFile(dir + "/manifest.ttl", manifestText(effect, bundle));
+    std::string presets;
+    const bool written = presetsText(effect, bundle.store, presets) &&
+                         writeFile(dir + "/tarvello.ttl", bundleText(effect, bundle)) &&
+                         writeFile(dir + "/presets.ttl", presets) &&
+                         writeFile(dir + "/manifest.ttl", manifestText(bundle));
     effect->dispatcher(effect, vst2::EffectOpcode::close, 0, 0, nullptr, 0.0f);
     return written ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "Lv2Host.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,36 @@ TEST_F(Lv2State, IsWhatTheLastRunTookFromThePorts)
     instance.setControl(0, 70.0f);
     instance.setControl(2, 8.0f);
     EXPECT_TRUE(holds(saved(instance), 12.5f, 41.0f, 16));
+}
+
+// A host that deactivates the instance and releases its port buffers before it saves (the
+// AddressSanitizer pass catches a read of them).
+TEST_F(Lv2State, ASaveAfterTheHostReleasedItsBuffersReadsNone)
+{
+    const LV2_Descriptor* descriptor = library.find(kStereo);
+    ASSERT_NE(descriptor, nullptr) << library.error();
+    const LV2_Feature mapFeature = {LV2_URID__map, map.feature()};
+    const LV2_Feature* features[] = {&mapFeature, nullptr};
+    LV2_Handle handle = descriptor->instantiate(descriptor, kRate, "", features);
+    ASSERT_NE(handle, nullptr);
+    auto* audio = new float[4 * kFrames]();
+    auto* controls = new float[3]{12.5f, 41.0f, 16.0f};
+    for (uint32_t p = 0; p < 4; ++p)
+        descriptor->connect_port(handle, p, audio + p * kFrames);
+    for (uint32_t p = 0; p < 3; ++p)
+        descriptor->connect_port(handle, 4 + p, controls + p);
+    descriptor->activate(handle);
+    descriptor->run(handle, kFrames);
+    descriptor->deactivate(handle);
+    delete[] controls;
+    delete[] audio;
+
+    const auto* state =
+        static_cast<const LV2_State_Interface*>(descriptor->extension_data(LV2_STATE__interface));
+    StateStore saved;
+    EXPECT_EQ(state->save(handle, &StateStore::store, &saved, 0, nullptr), LV2_STATE_SUCCESS);
+    EXPECT_TRUE(holds(valuesIn(saved), 12.5f, 41.0f, 16));
+    descriptor->cleanup(handle);
 }
 
 TEST_F(Lv2State, ARestoreStaysUntilTheHostChangesAPort)

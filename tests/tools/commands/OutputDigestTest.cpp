@@ -39,6 +39,8 @@ protected:
 
     static bool isFileName(const std::string& arg)
     {
+        if (arg == "pictures")
+            return true;
         for (const std::string ending : {".wav", ".flac", ".png"})
             if (arg.size() > ending.size() && arg.ends_with(ending))
                 return true;
@@ -113,15 +115,38 @@ TEST_F(OutputDigest, ProcessDetectReportAndInfoKeepTheirBytes)
     run({"report", "demo.wav", "preset50.wav", "-o", "report.png", "-q"}, "report.txt");
     run({"report", "loud.flac", "loud-out.flac", "-o", "report-json.png", "--json", "-q"},
         "report.json");
+    run({"detect", "demo.wav", "tone.wav", "-q"}, "detect-batch.txt");
+    run({"report", "demo.wav", "preset50.wav", "loud.flac", "loud-out.flac", "-o", "pictures",
+         "-q"},
+        "report-batch.txt");
     run({"info", "--json"}, "info.json");
+    run({"info"}, "info.txt");
+    run({"--help"}, "help.txt");
     if (HasFatalFailure())
         return;
 
-    const std::vector<std::string> names = {
-        "demo.wav",   "tone.wav",    "loud.flac",          "preset50.wav",
-        "auto.flac",  "depth.wav",   "depth-residual.wav", "loud-out.flac",
-        "deep.wav",   "detect.txt",  "detect.json",        "report.txt",
-        "report.png", "report.json", "report-json.png",    "info.json"};
+    const std::vector<std::string> names = {"demo.wav",
+                                            "tone.wav",
+                                            "loud.flac",
+                                            "preset50.wav",
+                                            "auto.flac",
+                                            "depth.wav",
+                                            "depth-residual.wav",
+                                            "loud-out.flac",
+                                            "deep.wav",
+                                            "detect.txt",
+                                            "detect.json",
+                                            "report.txt",
+                                            "report.png",
+                                            "report.json",
+                                            "report-json.png",
+                                            "detect-batch.txt",
+                                            "report-batch.txt",
+                                            "pictures/preset50.png",
+                                            "pictures/loud-out.png",
+                                            "info.json",
+                                            "info.txt",
+                                            "help.txt"};
     const auto found = digests(names);
     if (const char* record = std::getenv("TARVELLO_RECORD_DIGESTS"))
     {

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <utility>
 
 namespace
@@ -14,16 +12,6 @@ namespace
 constexpr double floorHalfWidth = 10.0;
 constexpr double humClearDb = 6.0;  // a line this far above the floor before is hum
 constexpr double leftClearDb = 0.0; // and after, hum that is left
-
-__attribute__((format(printf, 1, 2))) std::string line(const char* format, ...)
-{
-    char text[256];
-    va_list values;
-    va_start(values, format);
-    std::vsnprintf(text, sizeof(text), format, values);
-    va_end(values);
-    return text;
-}
 
 // The union of the notch bands, as sorted, non-overlapping intervals.
 std::vector<std::pair<double, double>> notchBands(double fundamental, int harmonics)
@@ -110,21 +98,6 @@ double sineLevelDb(double meanSquare)
 {
     return powerToDb(2.0 * meanSquare);
 }
-
-std::string levelText(double db, int decimals)
-{
-    return ReportNumbers::isDigitalSilence(db) ? "digital silence"
-                                               : line("%.*f dBFS", decimals, db);
-}
-
-// "before -> after: change", the change left out when either is digital silence.
-std::string changeText(double before, double after, int decimals)
-{
-    std::string text = levelText(before, decimals) + " -> " + levelText(after, decimals);
-    if (!ReportNumbers::isDigitalSilence(before) && !ReportNumbers::isDigitalSilence(after))
-        text += line(": change %+.2f dB", after - before);
-    return text + "\n";
-}
 } // namespace
 
 bool ReportNumbers::isDigitalSilence(double levelDb)
@@ -195,40 +168,4 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
     numbers.broadbandBeforeDb = sineLevelDb(broadband(before, bands));
     numbers.broadbandAfterDb = sineLevelDb(broadband(after, bands));
     return numbers;
-}
-
-std::string ReportNumbers::table() const
-{
-    std::string text = line("Hum at %.2f Hz, %d harmonics (levels in dBFS; a full-scale sine is "
-                            "0; the noise floor taken off)\n",
-                            fundamental, harmonics);
-    text += " harmonic   frequency    before     after    change\n";
-    for (const HarmonicComparison& row : rows)
-    {
-        if (!row.hum)
-        {
-            text += line("   %6d  %7.2f Hz  no hum line before\n", row.number, row.frequency);
-            continue;
-        }
-        if (isDigitalSilence(row.afterDb))
-            text += line("   %6d  %7.2f Hz  %8.1f  digital silence\n", row.number, row.frequency,
-                         row.beforeDb);
-        else
-            text += line("   %6d  %7.2f Hz  %8.1f  %8.1f  %+8.1f%s\n", row.number, row.frequency,
-                         row.beforeDb, row.afterDb, row.afterDb - row.beforeDb,
-                         row.afterAtFloor ? "  (at the noise floor: at most this is left)" : "");
-    }
-    if (humHarmonics == 0)
-        text += "Hum: no harmonic stood above the noise floor before\n";
-    else if (isDigitalSilence(humAfterDb))
-        text += line("Hum, all harmonics: %.1f dBFS -> digital silence\n", humBeforeDb);
-    else
-        text += line("Hum, all harmonics: %.1f dBFS -> %s%.1f dBFS: %s%.1f dB removed\n",
-                     humBeforeDb, humAfterAtMost ? "at most " : "", humAfterDb,
-                     humAfterAtMost ? "at least " : "", humRemovedDb());
-    text += "Other material inside the notch bands: " + changeText(otherBeforeDb, otherAfterDb, 1);
-    text += "Broadband outside the notches: " + changeText(broadbandBeforeDb, broadbandAfterDb, 2);
-    text += line("Sensitivity: --sensitivity auto takes %.0f dB for the file before\n",
-                 autoSensitivityDb);
-    return text;
 }

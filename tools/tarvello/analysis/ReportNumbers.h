@@ -5,7 +5,6 @@
 // the file before. Beside it: what else lies inside the notch bands (programme the notches
 // also touch), and the broadband level outside them (what the effect should leave alone).
 
-#include <string>
 #include <vector>
 
 class PowerSpectrum;
@@ -53,6 +52,4 @@ struct ReportNumbers
     // Half the band around harmonic k that counts as inside the notches: two notch bandwidths
     // (7 Hz growing by 1.1 per harmonic), as far as a notch at full depth takes a quarter dB.
     static double notchHalfWidth(int number);
-
-    std::string table() const;
 };

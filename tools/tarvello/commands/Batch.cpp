@@ -4,9 +4,7 @@
 #include "tools/tarvello/audio/InterruptCleanup.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
-#include "tools/tarvello/commands/JsonWriter.h"
 #include "tools/tarvello/commands/Progress.h"
-#include "tools/tarvello/commands/Utf8Text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -115,37 +113,6 @@ std::vector<Batch::Result> Batch::run(const std::vector<std::string>& names, uns
     for (std::thread& thread : threads)
         thread.join();
     return results;
-}
-
-std::string Batch::standardOutput(const std::vector<Result>& results,
-                                  const std::vector<std::string>& names, bool json)
-{
-    if (!json || (results.size() == 1 && results[0].done))
-    {
-        std::string text;
-        for (const Result& result : results)
-            text += result.text;
-        return json ? text : Utf8Text::printableLines(text);
-    }
-    const bool several = results.size() > 1;
-    JsonWriter writer;
-    if (several)
-        writer.beginArray();
-    for (std::size_t i = 0; i < results.size(); ++i)
-    {
-        if (results[i].done)
-            writer.raw(results[i].text);
-        else
-            writer.beginObject()
-                .key("file")
-                .value(names[i])
-                .key("error")
-                .value(results[i].error)
-                .endObject();
-    }
-    if (several)
-        writer.endArray();
-    return writer.text();
 }
 
 int Batch::exitStatus(const std::vector<Result>& results, Progress& display)

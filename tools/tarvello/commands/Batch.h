@@ -34,13 +34,6 @@ using Work = std::function<std::string(std::size_t, Progress&)>;
 std::vector<Result> run(const std::vector<std::string>& names, unsigned jobs, const Work& work,
                         Progress& display);
 
-// What the command prints on standard output: the texts of the jobs done, in the order of
-// the names, as Utf8Text::printableLines (they hold file names). With `json` each text is a
-// JSON document; several become one array, in which a failed job appears as
-// {"file": name, "error": message}, also when it is the only one.
-std::string standardOutput(const std::vector<Result>& results,
-                           const std::vector<std::string>& names, bool json);
-
 // 0 when every job was done, otherwise the highest exit status among the failures, after
 // a count of them on `display`.
 int exitStatus(const std::vector<Result>& results, Progress& display);

@@ -3,47 +3,15 @@
 #include "tools/tarvello/analysis/PowerSpectrum.h"
 #include "tools/tarvello/analysis/Sensitivity.h"
 #include "tools/tarvello/audio/AudioReader.h"
-#include "tools/tarvello/commands/AnalysisJson.h"
 #include "tools/tarvello/commands/AnalysisOptions.h"
 #include "tools/tarvello/commands/Batch.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/Commands.h"
 #include "tools/tarvello/commands/FileAnalysis.h"
-#include "tools/tarvello/commands/JsonWriter.h"
-#include "tools/tarvello/commands/TextFormat.h"
+#include "tools/tarvello/commands/ResultWriter.h"
 
 #include <iostream>
-
-namespace
-{
-std::string estimateText(const HumEstimate& estimate, const Sensitivity& sensitivity)
-{
-    std::string text = formatted("Hum fundamental: %.2f Hz\n", estimate.fundamental);
-    text += formatted("Harmonics above the noise floor: %d of %zu\n", estimate.harmonicsAboveFloor,
-                      estimate.harmonics.size());
-    text += " harmonic   frequency   level (dBFS)   above floor\n";
-    for (const HarmonicReading& reading : estimate.harmonics)
-        text +=
-            formatted("   %6d  %7.2f Hz   %12.1f   %8.1f dB%s\n", reading.number, reading.frequency,
-                      reading.levelDb, reading.prominenceDb, reading.aboveFloor ? "  hum" : "");
-    text += formatted("Recommended settings: --frequency %.2f --harmonics %d --gain %.1f "
-                      "--sensitivity %.0f\n",
-                      estimate.fundamental, estimate.recommendedHarmonics,
-                      estimate.recommendedGainDb, sensitivity.db());
-    return text;
-}
-
-std::string estimateJson(const std::string& path, const HumEstimate& estimate,
-                         const Sensitivity& sensitivity)
-{
-    JsonWriter json;
-    json.beginObject().key("file").value(path);
-    writeJsonMembers(json, estimate, sensitivity);
-    json.endObject();
-    return json.text();
-}
-} // namespace
 
 int runDetect(const Arguments& args)
 {
@@ -65,7 +33,7 @@ int runDetect(const Arguments& args)
     Batch::checkStandardInputOnce(paths);
     const auto rangeText = line.value("range");
     const SearchRange range = rangeText ? parseSearchRange("range", *rangeText) : SearchRange{};
-    const bool json = line.has("json");
+    const auto writer = ResultWriter::chosenBy(line);
     const bool several = paths.size() > 1;
     const Progress::Style style = Progress::styleFor(line.has("quiet"));
     Progress display = Progress::forBatch("analysing " + std::to_string(paths.size()) + " files",
@@ -79,14 +47,12 @@ int runDetect(const Arguments& args)
             throw RunError("no mains hum found in " + reader.path() + " " + range.text());
         const Sensitivity sensitivity = Sensitivity::choose(measureNotchBands(
             reader, estimate.fundamental, estimate.recommendedHarmonics, fileStyle));
-        if (json)
-            return estimateJson(reader.path(), estimate, sensitivity);
-        const std::string text = estimateText(estimate, sensitivity);
-        return several ? reader.path() + ":\n" + text + "\n" : text;
+        return writer->estimate(reader.path(), estimate, sensitivity,
+                                several ? reader.path() : std::string());
     };
     const std::vector<Batch::Result> results =
         Batch::run(paths, Batch::jobsFrom(line), detectOne, display);
     display.finish();
-    std::cout << Batch::standardOutput(results, paths, json);
+    std::cout << writer->batch(results, paths);
     return Batch::exitStatus(results, display);
 }

@@ -4,14 +4,13 @@
 #include "tools/tarvello/analysis/ReportNumbers.h"
 #include "tools/tarvello/analysis/Sensitivity.h"
 #include "tools/tarvello/audio/AudioReader.h"
-#include "tools/tarvello/commands/AnalysisJson.h"
 #include "tools/tarvello/commands/Batch.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/Commands.h"
 #include "tools/tarvello/commands/FileAnalysis.h"
-#include "tools/tarvello/commands/JsonWriter.h"
 #include "tools/tarvello/commands/ReportPicture.h"
+#include "tools/tarvello/commands/ResultWriter.h"
 #include "tools/tarvello/commands/TarvelloSettings.h"
 
 #include <iostream>
@@ -27,7 +26,7 @@ struct ReportJob
 
 // Compares one pair of files and draws its picture; returns the text to print.
 std::string reportOn(const ReportJob& job, TarvelloSettings settings, Progress::Style style,
-                     bool json)
+                     const ResultWriter& writer, const std::string& heading)
 {
     AudioReader beforeFile(job.beforePath);
     AudioReader afterFile(job.afterPath);
@@ -57,16 +56,7 @@ std::string reportOn(const ReportJob& job, TarvelloSettings settings, Progress::
             .db();
     ReportPicture::write(job.picture, before, after, numbers,
                          {beforeFile.path(), afterFile.path()});
-    if (!json)
-        return numbers.table() + "Picture: " + job.picture + "\n";
-    JsonWriter writer;
-    writer.beginObject();
-    writer.key("before").value(beforeFile.path());
-    writer.key("after").value(afterFile.path());
-    writer.key("picture").value(job.picture);
-    writeJsonMembers(writer, numbers);
-    writer.endObject();
-    return writer.text();
+    return writer.report({beforeFile.path(), afterFile.path(), job.picture}, numbers, heading);
 }
 } // namespace
 
@@ -101,7 +91,7 @@ int runReport(const Arguments& args)
     Batch::checkStandardInputOnce(files);
     const TarvelloSettings settings = TarvelloSettings::fromCommandLine(line);
     const unsigned jobs = Batch::jobsFrom(line);
-    const bool json = line.has("json");
+    const auto writer = ResultWriter::chosenBy(line);
     const Progress::Style style = Progress::styleFor(line.has("quiet"));
 
     std::vector<ReportJob> pairs;
@@ -131,14 +121,13 @@ int runReport(const Arguments& args)
     {
         if (!refused[i].empty())
             throw UsageError(refused[i]);
-        std::string text =
-            reportOn(pairs[i], settings, several ? Progress::Style::quiet : style, json);
-        if (several && !json)
-            text = pairs[i].beforePath + " -> " + pairs[i].afterPath + ":\n" + text + "\n";
-        return text;
+        if (!several)
+            return reportOn(pairs[i], settings, style, *writer, "");
+        return reportOn(pairs[i], settings, Progress::Style::quiet, *writer,
+                        pairs[i].beforePath + " -> " + pairs[i].afterPath);
     };
     const std::vector<Batch::Result> results = Batch::run(names, jobs, reportOne, display);
     display.finish();
-    std::cout << Batch::standardOutput(results, names, json);
+    std::cout << writer->batch(results, names);
     return Batch::exitStatus(results, display);
 }

@@ -1,0 +1,18 @@
+#pragma once
+// The results as scripts read them: one JSON object per file (an array for several), with
+// numbers at full precision.
+
+#include "tools/tarvello/commands/ResultWriter.h"
+
+class JsonResults : public ResultWriter
+{
+public:
+    std::string estimate(const std::string& file, const HumEstimate& estimate,
+                         const Sensitivity& sensitivity, const std::string& heading) const override;
+    std::string report(const ReportFiles& files, const ReportNumbers& numbers,
+                       const std::string& heading) const override;
+    std::string plugin(const PluginFacts& facts) const override;
+    std::string pluginFailure(const std::string& path, const std::string& message) const override;
+    std::string batch(const std::vector<Batch::Result>& results,
+                      const std::vector<std::string>& names) const override;
+};

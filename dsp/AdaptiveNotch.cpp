@@ -32,20 +32,20 @@ float flushed(float value)
 }
 } // namespace
 
-// Four constants are written as their bit patterns: the output depends on every rounding, so
-// each must be one exact float, and a pattern says which without a decimal that the reader has
-// to round in their head. rampSlope 0x4195c84b is 18.7227993 (the ramp reaches 0.5 at the
-// upper threshold); envelopeDecay 0x3f7e353f is 0.993; envelopeGain 0x3be56080 is
-// 0.00700002908706665, that is 1 - 0.993 in single precision, not the float nearest 0.007;
-// detectorLeak 0x3c23d70a is 0.01.
+// Constants are written as their bit patterns where the output depends on every rounding: each
+// must be one exact float, and a pattern says which without a decimal that the reader has to
+// round in their head. rampSlope 0x4195c84b is 18.7227993 (the ramp reaches 0.5 at the upper
+// threshold); the envelope's gain, 1 - decay in single precision, is 0x3be56080
+// (0.00700002908706665), not the float nearest 0.007.
+static_assert(1.0f - AdaptiveNotch::envelopeDecayPerSample == std::bit_cast<float>(0x3be56080u));
 AdaptiveNotch::AdaptiveNotch(float frequencyHz, float sampleRateHz, float bandwidthHz)
     : frequencyCoefficient(frequencyCoefficientFor(frequencyHz, sampleRateHz)),
       bandwidthCoefficient(bandwidthCoefficientFor(bandwidthHz, sampleRateHz)), innerState(0.0f),
       outerState(0.0f), frequency(200.0f), bandwidth(50.0f), sampleRate(sampleRateHz), depth(0.01f),
-      upperThreshold(0.03f), lowerThreshold(0.00333f), rampSlope(std::bit_cast<float>(0x4195c84bu)),
-      envelope(0.0f), envelopeDecay(std::bit_cast<float>(0x3f7e353fu)),
-      envelopeGain(std::bit_cast<float>(0x3be56080u)),
-      detectorLeak(std::bit_cast<float>(0x3c23d70au)), mix(0.0f), processRoutine(&processBlock)
+      upperThreshold(fullyOpenEnvelope), lowerThreshold(fullDepthEnvelope),
+      rampSlope(std::bit_cast<float>(0x4195c84bu)), envelope(0.0f),
+      envelopeDecay(envelopeDecayPerSample), envelopeGain(1.0f - envelopeDecayPerSample),
+      detectorLeak(detectorLeakShare), mix(0.0f), processRoutine(&processBlock)
 {
     reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // One second-order notch for one channel, built on an allpass lattice. Its mix coefficient
@@ -23,6 +24,16 @@ public:
     // comes from samples no signal has, and would overflow in the next block once the notch
     // is retuned.
     static constexpr float overloadThreshold = 1e30f;
+
+    // The detector that moves the mix. Its envelope is a running mean of the magnitude of
+    // the band the notch removes, less `detectorLeakShare` of the band-pass signal, with this
+    // decay per sample (the envelope's gain is 1 - decay in single precision). At or below
+    // `fullDepthEnvelope` the notch cuts to its depth; from `fullyOpenEnvelope` it passes the
+    // band unchanged. Written as bit patterns where the decimal would leave the float to guess.
+    static constexpr float envelopeDecayPerSample = std::bit_cast<float>(0x3f7e353fu); // 0.993
+    static constexpr float detectorLeakShare = std::bit_cast<float>(0x3c23d70au);      // 0.01
+    static constexpr float fullDepthEnvelope = 0.00333f;
+    static constexpr float fullyOpenEnvelope = 0.03f;
 
     AdaptiveNotch(float frequencyHz, float sampleRateHz, float bandwidthHz);
     virtual ~AdaptiveNotch() = default;

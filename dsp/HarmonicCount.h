@@ -1,7 +1,7 @@
 #pragma once
 // The harmonics selector, the parameter's values 0, 1 and 2, and how many harmonics of the
 // fundamental each one treats: 4, 8 and 16. The notch bank, the plug-in's texts, the editor's
-// buttons and the benchmarks all read the selector through this one rule.
+// buttons, the benchmarks and the command line all read the selector through this one rule.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,4 +35,18 @@ constexpr float selectorOfNearestCount(float count)
             nearest = harmonicSelectors[i];
     }
     return nearest;
+}
+
+// The most harmonics the selector offers.
+inline constexpr int32_t maxHarmonicCount =
+    harmonicCountOf(harmonicSelectors[std::size(harmonicSelectors) - 1]);
+
+// The fewest harmonics the selector offers that reach harmonic `highest` (the most it offers
+// when none does).
+constexpr int32_t harmonicCountCovering(int32_t highest)
+{
+    for (const float selector : harmonicSelectors)
+        if (harmonicCountOf(selector) >= highest)
+            return harmonicCountOf(selector);
+    return maxHarmonicCount;
 }

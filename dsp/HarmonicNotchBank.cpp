@@ -12,16 +12,17 @@ namespace
 constexpr float constructionFundamental = 50.0f;
 // Deepest cut the gain allows (-74 dB at the notch frequency).
 constexpr float depthFloor = 0.0001f;
-// The fundamental's notch bandwidth in Hz, and the factor from one harmonic's to the next.
-constexpr float firstBandwidth = 7.0f;
-constexpr float growthPerHarmonic = 1.1f;
+// The bandwidth law in the single precision the notches run in.
+constexpr float firstBandwidthSingle = static_cast<float>(HarmonicNotchBank::firstBandwidthHz);
+constexpr float growthSingle = static_cast<float>(HarmonicNotchBank::growthPerHarmonic);
+static_assert(firstBandwidthSingle == 7.0f && growthSingle == 1.1f);
 // Shallowest: the notch passes its band unchanged (gain 2 * depth at the notch frequency).
 constexpr float depthCeiling = 0.5f;
 } // namespace
 
 HarmonicNotchBank::HarmonicNotchBank(int32_t channels, int32_t capacity, float sampleRateHz)
     : harmonicCapacity(capacity), activeHarmonics(4), channelCount(channels),
-      bandwidthGrowth(growthPerHarmonic), baseBandwidth(firstBandwidth), gainPosition(0.5f),
+      bandwidthGrowth(growthSingle), baseBandwidth(firstBandwidthSingle), gainPosition(0.5f),
       notches(new AdaptiveNotch**[static_cast<size_t>(channels)]), path(defaultNotchPath()),
       lanes(new NotchLanes(channels, capacity))
 {
@@ -54,10 +55,10 @@ HarmonicNotchBank::~HarmonicNotchBank()
 
 float HarmonicNotchBank::widestBandwidth(int32_t capacity)
 {
-    float bandwidth = firstBandwidth;
+    float bandwidth = firstBandwidthSingle;
     for (int32_t j = 1; j < capacity; ++j)
     {
-        bandwidth *= growthPerHarmonic;
+        bandwidth *= growthSingle;
     }
     return bandwidth;
 }

@@ -2,18 +2,30 @@
 
 #include "dsp/NotchPath.h"
 
+#include <cmath>
 #include <cstdint>
 
 class AdaptiveNotch;
 class NotchLanes;
 
 // Removes a fundamental and its harmonics from every channel: notch j of each channel sits
-// at (j + 1) times the fundamental, with a bandwidth growing by 1.1 per harmonic from 7 Hz;
-// the active notches of a channel run in series, lowest harmonic first.
+// at (j + 1) times the fundamental, with a bandwidth by the law below (7 Hz, growing by 1.1
+// per harmonic); the active notches of a channel run in series, lowest harmonic first.
 // Every operation runs on the audio thread, except construction and destruction.
 class HarmonicNotchBank
 {
 public:
+    // The bandwidth law: harmonic k is firstBandwidthHz x growthPerHarmonic^(k - 1) wide. The
+    // bank steps it in single precision, from 7 Hz up by 1.1 per harmonic.
+    static constexpr double firstBandwidthHz = 7.0;
+    static constexpr double growthPerHarmonic = 1.1;
+    // Harmonic `number`'s bandwidth in Hz by the law (in double precision, for those who model
+    // the bands).
+    static double bandwidthOfHarmonic(int32_t number)
+    {
+        return firstBandwidthHz * std::pow(growthPerHarmonic, number - 1);
+    }
+
     HarmonicNotchBank(int32_t channels, int32_t capacity, float sampleRateHz);
     virtual ~HarmonicNotchBank();
 

@@ -1,6 +1,7 @@
 #include "editor/APTarvelloEditor.h"
 
 #include "dsp/HarmonicCount.h"
+#include "editor/MainsPresets.h"
 #include "editor/ValueText.h"
 #include "params/COpcodesBasis.h"
 #include "platform/gui/CControl.h"
@@ -13,10 +14,6 @@ constexpr int32_t kLinearKnobMode = 2;
 constexpr int32_t kHostParameters = 3;
 constexpr int32_t kFrequencyParameter = 1;
 constexpr int32_t kHarmonicsParameter = 2;
-// 50 Hz and 60 Hz on the 40..70 Hz range, as the nearest floats to these decimals; the
-// store's step quantisation lands them on 50.00 and 60.00.
-constexpr float kPreset50Hz = 0.333333f;
-constexpr float kPreset60Hz = 0.666666f;
 
 // A recorded tag of -1 stands for a name the description lacks; the about box's tag is -1
 // too, and must not set off a reset or a preset.

@@ -5,6 +5,7 @@
 // everything else on non-audio threads.
 
 #include "shell/CPluginBasis.h"
+#include "shell/ProductIdentity.h"
 
 class APTarvelloAlgo;
 class COpcodesBasis;
@@ -13,7 +14,7 @@ struct DescriptionResources;
 class APTarvelloPlugIn : public CPluginBasis
 {
 public:
-    static constexpr int32_t kUniqueId = vst2::fourCharCode('K', 'V', 'X', '2');
+    static constexpr int32_t kUniqueId = kTarvelloUniqueId;
     static constexpr int32_t kChannels = 2;
     static constexpr int32_t kParameters = 3;
     static constexpr int32_t kPrograms = 10;

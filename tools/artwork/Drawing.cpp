@@ -1,5 +1,7 @@
 #include "tools/artwork/Drawing.h"
 
+#include "dsp/HarmonicNotchBank.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -160,7 +162,7 @@ void traceNotchResponse(cairo_t* cr, double x, double y, double width, double he
                         double widthScale)
 {
     // The product's own bank on a logarithmic frequency axis, in units of the fundamental:
-    // notches at 1, 2, 3 ... times it, 7 Hz wide at 50 Hz and 1.1 times wider per harmonic.
+    // notches at 1, 2, 3 ... times it, as wide as the bank's bandwidth law makes them at 50 Hz.
     // The cut in decibels is drawn downwards, as an analyser shows it, down to a floor.
     const double floorDb = 30;
     const int samples = static_cast<int>(width * 8);
@@ -173,7 +175,8 @@ void traceNotchResponse(cairo_t* cr, double x, double y, double width, double he
         double cutDb = 0;
         for (int k = 1; k <= harmonics; ++k)
         {
-            const double halfWidth = widthScale * 3.5 / 50 * std::pow(1.1, k - 1);
+            const double halfWidth =
+                widthScale * HarmonicNotchBank::bandwidthOfHarmonic(k) / 2 / 50;
             const double ratio = halfWidth / std::max(std::abs(f - k), 1e-9);
             cutDb += 10 * std::log10(1 + ratio * ratio);
         }

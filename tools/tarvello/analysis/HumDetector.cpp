@@ -1,5 +1,6 @@
 #include "tools/tarvello/analysis/HumDetector.h"
 
+#include "dsp/HarmonicCount.h"
 #include "tools/tarvello/analysis/PowerSpectrum.h"
 #include "tools/tarvello/analysis/TarvelloParameters.h"
 
@@ -335,7 +336,7 @@ HumEstimate HumDetector::detect(const PowerSpectrum& measured, const SearchRange
             ++estimate.harmonicsAboveFloor;
             highest = std::max(highest, reading.number);
         }
-    estimate.recommendedHarmonics = highest <= 4 ? 4 : (highest <= 8 ? 8 : 16);
+    estimate.recommendedHarmonics = harmonicCountCovering(highest);
 
     // The cut is linear in the position on the parameter's range: position p leaves 1 - p of
     // a quiet hum component. Take the hum gainMarginDb under the floor.

@@ -11,6 +11,8 @@
 // needs three such lines (or a very clear fundamental); otherwise there is no hum. Once it is
 // found, a harmonic also counts where the programme's pauses show its line.
 
+#include "dsp/HarmonicCount.h"
+
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ struct HumEstimate
     double fundamental = 0.0; // Hz, to 0.01
     std::vector<HarmonicReading> harmonics;
     int harmonicsAboveFloor = 0;
-    int recommendedHarmonics = 4; // 4, 8 or 16
+    int recommendedHarmonics = 4; // a count the harmonics selector offers
     double recommendedGainDb = 0.0;
 };
 
@@ -47,7 +49,7 @@ struct SearchRange
 class HumDetector
 {
 public:
-    static constexpr int harmonicsExamined = 16;
+    static constexpr int harmonicsExamined = maxHarmonicCount;
     // A steady line this far above the floor is hum.
     static constexpr double aboveFloorDb = 9.0;
 

@@ -1,5 +1,7 @@
 #include "tools/tarvello/analysis/NotchBandLevels.h"
 
+#include "dsp/AdaptiveNotch.h"
+#include "dsp/HarmonicNotchBank.h"
 #include "tools/tarvello/analysis/ProgressReport.h"
 #include "tools/tarvello/analysis/SampleSource.h"
 
@@ -9,11 +11,11 @@
 
 namespace
 {
-constexpr double baseBandwidth = 7.0;
-constexpr double bandwidthGrowth = 1.1;
-constexpr double envelopeDecay = 0.993;
-constexpr double detectorGain = 0.98; // the notch's detector sees 0.98 of the band-pass signal
-constexpr int samplingStep = 32;      // the envelope moves slowly (143 samples); every 32nd will do
+// The notch's detector: the decay of its envelope, and the share of the band-pass signal it
+// sees (half the band it removes, less the leak of the whole band).
+constexpr double envelopeDecay = AdaptiveNotch::envelopeDecayPerSample;
+constexpr double detectorGain = 1.0 - 2.0 * static_cast<double>(AdaptiveNotch::detectorLeakShare);
+constexpr int samplingStep = 32; // the envelope moves slowly (143 samples); every 32nd will do
 // Histogram of envelope levels in dB: 0.1 dB steps from -200 dB to +20 dB.
 constexpr double histogramFloorDb = -200.0;
 constexpr double histogramStepDb = 0.1;
@@ -59,13 +61,14 @@ NotchBandLevels NotchBandLevels::measure(SampleSource& reader, double fundamenta
     const int channels = reader.channels();
     NotchBandLevels levels;
     std::vector<std::vector<BandEnvelope>> filters;
-    double bandwidth = baseBandwidth;
-    for (int j = 1; j <= harmonics; ++j, bandwidth *= bandwidthGrowth)
+    for (int j = 1; j <= harmonics; ++j)
     {
         if (j * fundamental >= 0.5 * reader.sampleRate())
             break;
         filters.emplace_back(static_cast<std::size_t>(channels),
-                             BandEnvelope(j * fundamental, bandwidth, reader.sampleRate()));
+                             BandEnvelope(j * fundamental,
+                                          HarmonicNotchBank::bandwidthOfHarmonic(j),
+                                          reader.sampleRate()));
         levels.bands_.emplace_back(static_cast<std::size_t>(channels),
                                    Histogram{std::vector<double>(histogramSize, 0.0), 0.0});
     }

@@ -3,7 +3,9 @@
 // notch's mix law follows (the mean magnitude of the band's content, hum and program
 // together), gathered over the whole file so that its percentiles say how loud the band
 // is most of the time. The bands are modelled here as the plug-in tunes them (harmonic j of
-// the fundamental, 7 Hz growing by 1.1 per harmonic), with the same envelope smoothing.
+// the fundamental, as wide as the notch bank's bandwidth law), with the notch's own envelope.
+
+#include "dsp/AdaptiveNotch.h"
 
 #include <vector>
 
@@ -14,7 +16,7 @@ class NotchBandLevels
 {
 public:
     // The envelope at or below which a notch cuts to its full depth.
-    static constexpr double fullDepthEnvelope = 0.00333;
+    static constexpr double fullDepthEnvelope = AdaptiveNotch::fullDepthEnvelope;
 
     // Reads the whole source (from its start; the position is left at the end).
     static NotchBandLevels measure(SampleSource& source, double fundamental, int harmonics,

@@ -1,5 +1,6 @@
 #include "tools/tarvello/analysis/ReportNumbers.h"
 
+#include "dsp/HarmonicNotchBank.h"
 #include "tools/tarvello/analysis/HumDetector.h"
 #include "tools/tarvello/analysis/PowerSpectrum.h"
 
@@ -119,7 +120,7 @@ bool ReportNumbers::afterIsSilent() const
 
 double ReportNumbers::notchHalfWidth(int number)
 {
-    return 2.0 * 7.0 * std::pow(1.1, number - 1);
+    return 2.0 * HarmonicNotchBank::bandwidthOfHarmonic(number);
 }
 
 ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpectrum& after,

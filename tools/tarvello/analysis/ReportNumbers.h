@@ -50,6 +50,6 @@ struct ReportNumbers
                                  double fundamental, int harmonics);
 
     // Half the band around harmonic k that counts as inside the notches: two notch bandwidths
-    // (7 Hz growing by 1.1 per harmonic), as far as a notch at full depth takes a quarter dB.
+    // (by the notch bank's law), as far as a notch at full depth takes a quarter dB.
     static double notchHalfWidth(int number);
 };

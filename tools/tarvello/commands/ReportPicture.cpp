@@ -1,5 +1,6 @@
 #include "tools/tarvello/commands/ReportPicture.h"
 
+#include "dsp/HarmonicNotchBank.h"
 #include "tools/tarvello/analysis/PowerSpectrum.h"
 #include "tools/tarvello/analysis/ReportNumbers.h"
 #include "tools/tarvello/audio/OutputFile.h"
@@ -166,7 +167,7 @@ void notchBands(cairo_t* cr, const Plot& plot, const ReportNumbers& numbers)
     {
         if (!drawn(row))
             continue;
-        const double half = 3.5 * std::pow(1.1, row.number - 1); // the -3 dB points
+        const double half = HarmonicNotchBank::bandwidthOfHarmonic(row.number) / 2; // -3 dB points
         const double x0 = plot.x(std::max(row.frequency - half, lowFrequency));
         const double x1 = plot.x(std::min(row.frequency + half, highFrequency));
         setColour(cr, notchColour);

@@ -1,5 +1,7 @@
 #include "tools/tarvello/commands/TarvelloSettings.h"
 
+#include "dsp/HarmonicCount.h"
+#include "editor/MainsPresets.h"
 #include "tools/tarvello/analysis/HumDetector.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace
 {
@@ -62,9 +65,25 @@ double displayedParameter(const PluginSession& session, int index)
     return value;
 }
 
-// The editor's 50 and 60 Hz buttons send these normalised values on the 40..70 Hz range.
-constexpr float preset50Normalised = 0.333333f;
-constexpr float preset60Normalised = 0.666666f;
+// The counts the harmonics selector offers, as "4, 8 or 16" (or "4|8|16").
+std::string harmonicCounts(const std::string& between, const std::string& beforeLast)
+{
+    std::string text;
+    const std::size_t count = std::size(harmonicSelectors);
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i == 0 ? "" : (i + 1 == count ? beforeLast : between)) +
+                std::to_string(harmonicCountOf(harmonicSelectors[i]));
+    return text;
+}
+
+// "--harmonics N" as a count the selector offers, written the way the plug-in shows it.
+std::optional<int> harmonicCountIn(const std::string& text)
+{
+    for (const float selector : harmonicSelectors)
+        if (text == std::to_string(harmonicCountOf(selector)))
+            return harmonicCountOf(selector);
+    return std::nullopt;
+}
 } // namespace
 
 TarvelloTuning TarvelloTuning::of(const PluginSession& session)
@@ -79,7 +98,8 @@ std::vector<OptionSpec> TarvelloSettings::options(bool withAuto)
     const std::string autoHelp = withAuto ? "; auto: from the hum found in the input" : "";
     return {
         {"frequency", 0, "HZ" + orAuto, "hum fundamental, 40 to 70 Hz" + autoHelp},
-        {"harmonics", 0, "4|8|16" + orAuto, "number of harmonics to remove" + autoHelp},
+        {"harmonics", 0, harmonicCounts("|", "|") + orAuto,
+         "number of harmonics to remove" + autoHelp},
         {"gain", 0, "DB" + orAuto,
          "hum cut control, 0 (none) to 74 (deepest); a position, not the cut: a quiet hum "
          "component keeps 1 - DB/74 of its level (37: -6 dB, 66.6: -20 dB, 73.3: -40 dB)" +
@@ -117,10 +137,9 @@ TarvelloSettings TarvelloSettings::fromCommandLine(const CommandLine& line)
     {
         if (*harmonics == "auto")
             settings.autoHarmonics = true;
-        else if (*harmonics == "4" || *harmonics == "8" || *harmonics == "16")
-            settings.harmonics = std::atoi(harmonics->c_str());
-        else
-            throw UsageError("--harmonics " + *harmonics + " is not a choice; use 4, 8 or 16");
+        else if (!(settings.harmonics = harmonicCountIn(*harmonics)))
+            throw UsageError("--harmonics " + *harmonics + " is not a choice; use " +
+                             harmonicCounts(", ", " or "));
     }
     if (const auto gain = line.value("gain"))
     {
@@ -165,7 +184,7 @@ void TarvelloSettings::apply(PluginSession& session) const
     if (preset)
     {
         session.setParameter(TarvelloParameter::frequency,
-                             *preset == 50 ? preset50Normalised : preset60Normalised);
+                             *preset == 50 ? kPreset50Hz : kPreset60Hz);
         requireDisplay(session, TarvelloParameter::frequency, *preset, 0.005,
                        "the " + std::to_string(*preset) + " Hz preset");
     }

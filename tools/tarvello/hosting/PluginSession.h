@@ -4,6 +4,7 @@
 // arrangement, resume and start, in that order.
 // Thread: the caller's; process() is the only call made per block.
 
+#include "shell/ProductIdentity.h"
 #include "tools/host/PluginHost.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 class PluginSession
 {
 public:
-    static constexpr int32_t tarvelloId = vst2::fourCharCode('K', 'V', 'X', '2');
+    static constexpr int32_t tarvelloId = kTarvelloUniqueId;
 
     explicit PluginSession(const std::string& path); // throws HostingError
     ~PluginSession();                                // stops playback if it is running

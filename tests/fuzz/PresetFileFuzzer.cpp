@@ -6,6 +6,7 @@
 #include "tools/tarvello/hosting/HostingError.h"
 #include "tools/tarvello/hosting/PluginSession.h"
 #include "tools/tarvello/hosting/PresetFile.h"
+#include "tools/tarvello/hosting/PresetTransfer.h"
 
 using namespace fuzzing;
 
@@ -41,13 +42,13 @@ void applyToPlugin(const PresetFile& preset)
     PluginSession session(TARVELLO_PLUGIN_PATH);
     try
     {
-        preset.checkFits(session, "fuzzed.fxp");
+        PresetTransfer::checkFits(preset, session, "fuzzed.fxp");
     }
     catch (const HostingError&)
     {
         return; // refused with a reason: nothing reached the plug-in
     }
-    preset.applyTo(session);
+    PresetTransfer::applyTo(preset, session);
     for (int32_t i = 0; i < kParameters; ++i)
     {
         const float value = session.parameter(i);

@@ -6,6 +6,7 @@
 #include "tools/tarvello/commands/Utf8Text.h"
 #include "tools/tarvello/hosting/PluginSession.h"
 #include "tools/tarvello/hosting/PresetFile.h"
+#include "tools/tarvello/hosting/PresetTransfer.h"
 
 #include <cstdio>
 
@@ -38,7 +39,7 @@ int exportPreset(const CommandLine& line, const std::string& path)
     settings.apply(session);
     if (const auto name = line.value("name"))
         session.setProgramName(*name);
-    const PresetFile preset = PresetFile::capture(session, bank);
+    const PresetFile preset = PresetTransfer::capture(session, bank);
     const std::vector<uint8_t> bytes = preset.serialise();
     OutputFile output(path);
     output.writeAll(std::string(bytes.begin(), bytes.end()));
@@ -55,7 +56,7 @@ int importPreset(const CommandLine& line, const std::string& path)
 {
     PluginSession session(pluginPathFrom(line));
     const PresetFile preset = PresetFile::load(path);
-    preset.loadInto(session, path);
+    PresetTransfer::loadInto(preset, session, path);
     std::printf("%s: %s for '%s' loaded\n", Utf8Text::printable(path).c_str(),
                 preset.isBank() ? "bank" : "program",
                 Utf8Text::printable(session.effectName()).c_str());

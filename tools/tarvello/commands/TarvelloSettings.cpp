@@ -7,6 +7,7 @@
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/hosting/PluginSession.h"
 #include "tools/tarvello/hosting/PresetFile.h"
+#include "tools/tarvello/hosting/PresetTransfer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,5 +213,5 @@ void TarvelloSettings::apply(PluginSession& session) const
 
 void loadPresetFile(PluginSession& session, const std::string& path)
 {
-    PresetFile::load(path).loadInto(session, path);
+    PresetTransfer::loadInto(PresetFile::load(path), session, path);
 }

@@ -2,13 +2,12 @@
 // The standard VST 2 preset files: .fxp (one program) and .fxb (a bank), each either as the
 // plug-in's opaque chunk ("FPCh", "FBCh") or as plain parameter values ("FxCk", "FxBk").
 // Every field is big-endian. Parsing checks every size, so a damaged or foreign file is
-// refused before any of it reaches a plug-in.
+// refused before any of it reaches a plug-in. The bytes alone: PresetTransfer carries a preset
+// into and out of a plug-in.
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class PluginSession;
 
 class PresetFile
 {
@@ -42,20 +41,6 @@ public:
     static PresetFile parse(const std::vector<uint8_t>& bytes);
     static PresetFile load(const std::string& path); // parse errors name the file
     std::vector<uint8_t> serialise() const;
-
-    // The effect's current program (or its whole bank), as a chunk when it keeps its
-    // programs as chunks, as parameter values otherwise.
-    static PresetFile capture(PluginSession& session, bool bank);
-
-    // Throws HostingError when the file belongs to another plug-in, does not match the sizes
-    // this one uses, or holds a value that is not normalised (0 to 1, give or take a few
-    // steps of float rounding): no host sends such a value, so it is damage, whatever the
-    // plug-in would make of it.
-    void checkFits(PluginSession& session, const std::string& path) const;
-    // Values just outside 0..1 by rounding are handed over clamped into it.
-    void applyTo(PluginSession& session) const;
-    // checkFits, applyTo, then HostingError if the effect reads back a value that is not a number.
-    void loadInto(PluginSession& session, const std::string& path) const;
 };
 
 std::string fourCharText(int32_t code); // 'KVX2' and the like, printable or in hex

@@ -229,33 +229,41 @@ std::vector<double> quietestMeans(const std::vector<float>& powers, std::size_t 
 PowerSpectrum PowerSpectrum::measure(SampleSource& reader, ProgressReport& progress,
                                      const SegmentPlan& plan)
 {
-    const int channels = reader.channels();
-    const int64_t length = plan.length;
-    if (reader.frames() < length + (plan.count - 1) * plan.hop ||
+    if (reader.frames() < plan.length + (plan.count - 1) * plan.hop ||
         reader.frames() < plan.fineLength + (plan.fineCount - 1) * plan.fineHop)
         throw AnalysisError("is shorter than the file it is compared with; compare a file with "
                             "its own processed version");
-    WindowedTransform segment(length);
-    const int64_t outBins = segment.bins();
-
-    progress.setTotal(plan.count + 1);
     PowerSpectrum spectrum;
     spectrum.plan_ = plan;
     spectrum.sampleRate_ = reader.sampleRate();
-    spectrum.binWidth_ = segment.binWidth(reader.sampleRate());
-    spectrum.resolution_ = static_cast<double>(reader.sampleRate()) / static_cast<double>(length);
-    spectrum.bandScale_ = segment.bandScale();
-    spectrum.steadyLineWidth_ = segment.lineWidth(reader.sampleRate());
-    spectrum.power_.assign(static_cast<std::size_t>(outBins), 0.0);
+    spectrum.measureSegments(reader, progress);
+    spectrum.measurePauses(reader);
+    spectrum.measureFine(reader);
+    progress.finish();
+    return spectrum;
+}
+
+void PowerSpectrum::measureSegments(SampleSource& reader, ProgressReport& progress)
+{
+    const int channels = reader.channels();
+    const int64_t length = plan_.length;
+    WindowedTransform segment(length);
+    const int64_t outBins = segment.bins();
+
+    progress.setTotal(plan_.count + 1);
+    binWidth_ = segment.binWidth(sampleRate_);
+    resolution_ = static_cast<double>(sampleRate_) / static_cast<double>(length);
+    bandScale_ = segment.bandScale();
+    steadyLineWidth_ = segment.lineWidth(sampleRate_);
+    power_.assign(static_cast<std::size_t>(outBins), 0.0);
 
     const auto steadyBins =
-        std::min<std::size_t>(spectrum.binOf(steadyCeiling) + 1, static_cast<std::size_t>(outBins));
-    std::vector<float>& segmentPowers = spectrum.segmentPowers_;
-    segmentPowers.assign(steadyBins * static_cast<std::size_t>(plan.count), 0.0f);
+        std::min<std::size_t>(binOf(steadyCeiling) + 1, static_cast<std::size_t>(outBins));
+    segmentPowers_.assign(steadyBins * static_cast<std::size_t>(plan_.count), 0.0f);
     std::vector<float> block(static_cast<std::size_t>(length * channels));
-    for (int64_t s = 0; s < plan.count; ++s)
+    for (int64_t s = 0; s < plan_.count; ++s)
     {
-        reader.seek(s * plan.hop);
+        reader.seek(s * plan_.hop);
         const int64_t got = reader.read(block.data(), length);
         for (int c = 0; c < channels; ++c)
         {
@@ -263,90 +271,90 @@ PowerSpectrum PowerSpectrum::measure(SampleSource& reader, ProgressReport& progr
             for (int64_t b = 0; b < outBins; ++b)
             {
                 const double power = segment.power(b);
-                spectrum.power_[static_cast<std::size_t>(b)] += power;
+                power_[static_cast<std::size_t>(b)] += power;
                 if (static_cast<std::size_t>(b) < steadyBins)
-                    segmentPowers[static_cast<std::size_t>(b) * plan.count + s] +=
+                    segmentPowers_[static_cast<std::size_t>(b) * plan_.count + s] +=
                         static_cast<float>(power / channels);
             }
         }
         progress.update(s + 1);
     }
-    const double averages = static_cast<double>(plan.count * channels);
-    for (double& power : spectrum.power_)
+    const double averages = static_cast<double>(plan_.count * channels);
+    for (double& power : power_)
         power /= averages;
-    spectrum.finishPowers();
+    finishPowers();
     // At each bin, the mean of the quarter of the segments that are quietest around it.
-    spectrum.steadyPower_ =
-        quietestMeans(segmentPowers, steadyBins, static_cast<std::size_t>(plan.count),
-                      static_cast<std::size_t>(std::lround(quietAround / spectrum.binWidth_)),
-                      static_cast<std::size_t>(std::max<int64_t>(plan.count / 4, 1)));
+    steadyPower_ = quietestMeans(segmentPowers_, steadyBins, static_cast<std::size_t>(plan_.count),
+                                 static_cast<std::size_t>(std::lround(quietAround / binWidth_)),
+                                 static_cast<std::size_t>(std::max<int64_t>(plan_.count / 4, 1)));
+}
 
-    // The pause view: short frames, at each bin the mean of the quietest of them around it.
+void PowerSpectrum::measurePauses(SampleSource& reader)
+{
+    // Short frames, at each bin the mean of the quietest of them around it.
+    const int channels = reader.channels();
+    const int64_t frameLength = std::min<int64_t>(
+        reader.frames(), powerOfTwoAtLeast(static_cast<int64_t>(frameSeconds * sampleRate_)));
+    WindowedTransform frame(std::max<int64_t>(frameLength, 1), frameBeta);
+    pauseBinWidth_ = frame.binWidth(sampleRate_);
+    const auto pauseBins = std::min<std::size_t>(
+        static_cast<std::size_t>(std::lround(steadyCeiling / pauseBinWidth_)) + 1,
+        static_cast<std::size_t>(frame.bins()));
+    const int64_t frameHop = std::max<int64_t>(frameLength / 2, 1);
+    int64_t frames = std::max<int64_t>((reader.frames() - frameLength) / frameHop + 1, 1);
+    int64_t hop = frameHop;
+    if (frames > maxFrames)
     {
-        const int64_t frameLength = std::min<int64_t>(
-            reader.frames(),
-            powerOfTwoAtLeast(static_cast<int64_t>(frameSeconds * reader.sampleRate())));
-        WindowedTransform frame(std::max<int64_t>(frameLength, 1), frameBeta);
-        spectrum.pauseBinWidth_ = frame.binWidth(reader.sampleRate());
-        const auto pauseBins = std::min<std::size_t>(
-            static_cast<std::size_t>(std::lround(steadyCeiling / spectrum.pauseBinWidth_)) + 1,
-            static_cast<std::size_t>(frame.bins()));
-        const int64_t frameHop = std::max<int64_t>(frameLength / 2, 1);
-        int64_t frames = std::max<int64_t>((reader.frames() - frameLength) / frameHop + 1, 1);
-        int64_t hop = frameHop;
-        if (frames > maxFrames)
-        {
-            frames = maxFrames;
-            hop = (reader.frames() - frameLength) / (maxFrames - 1);
-        }
-        const auto count = static_cast<std::size_t>(frames);
-        std::vector<float> powers(pauseBins * count, 0.0f); // [bin][frame]
-        std::vector<float> frameBlock(static_cast<std::size_t>(frameLength * channels));
-        for (int64_t f = 0; f < frames; ++f)
-        {
-            reader.seek(f * hop);
-            const int64_t got = reader.read(frameBlock.data(), frameLength);
-            for (int c = 0; c < channels; ++c)
-            {
-                frame.transform(frameBlock.data(), got, channels, c);
-                for (std::size_t b = 0; b < pauseBins; ++b)
-                    powers[b * count + static_cast<std::size_t>(f)] +=
-                        static_cast<float>(frame.power(static_cast<int64_t>(b)) / channels);
-            }
-        }
-        spectrum.pausePower_ = quietestMeans(
-            powers, pauseBins, count,
-            static_cast<std::size_t>(std::lround(pauseAround / spectrum.pauseBinWidth_)),
-            std::max<std::size_t>(count / 10, 1));
+        frames = maxFrames;
+        hop = (reader.frames() - frameLength) / (maxFrames - 1);
     }
-
-    // The fine view: long stretches, each in one transform, their powers averaged.
-    const int64_t fineLength = plan.fineLength;
-    WindowedTransform fine(fineLength);
-    spectrum.fineBinWidth_ = fine.binWidth(reader.sampleRate());
-    spectrum.fineLineWidth_ = fine.lineWidth(reader.sampleRate());
-    spectrum.fineResolution_ =
-        static_cast<double>(reader.sampleRate()) / static_cast<double>(fineLength);
-    spectrum.fineBandScale_ = fine.bandScale();
-    const auto fineBins = std::min<std::size_t>(
-        static_cast<std::size_t>(std::lround(steadyCeiling / spectrum.fineBinWidth_)) + 1,
-        static_cast<std::size_t>(fine.bins()));
-    spectrum.finePower_.assign(fineBins, 0.0);
-    block.resize(static_cast<std::size_t>(fineLength * channels));
-    for (int64_t stretch = 0; stretch < plan.fineCount; ++stretch)
+    const auto count = static_cast<std::size_t>(frames);
+    std::vector<float> powers(pauseBins * count, 0.0f); // [bin][frame]
+    std::vector<float> frameBlock(static_cast<std::size_t>(frameLength * channels));
+    for (int64_t f = 0; f < frames; ++f)
     {
-        reader.seek(stretch * plan.fineHop);
+        reader.seek(f * hop);
+        const int64_t got = reader.read(frameBlock.data(), frameLength);
+        for (int c = 0; c < channels; ++c)
+        {
+            frame.transform(frameBlock.data(), got, channels, c);
+            for (std::size_t b = 0; b < pauseBins; ++b)
+                powers[b * count + static_cast<std::size_t>(f)] +=
+                    static_cast<float>(frame.power(static_cast<int64_t>(b)) / channels);
+        }
+    }
+    pausePower_ = quietestMeans(powers, pauseBins, count,
+                                static_cast<std::size_t>(std::lround(pauseAround / pauseBinWidth_)),
+                                std::max<std::size_t>(count / 10, 1));
+}
+
+void PowerSpectrum::measureFine(SampleSource& reader)
+{
+    // Long stretches, each in one transform, their powers averaged.
+    const int channels = reader.channels();
+    const int64_t fineLength = plan_.fineLength;
+    WindowedTransform fine(fineLength);
+    fineBinWidth_ = fine.binWidth(sampleRate_);
+    fineLineWidth_ = fine.lineWidth(sampleRate_);
+    fineResolution_ = static_cast<double>(sampleRate_) / static_cast<double>(fineLength);
+    fineBandScale_ = fine.bandScale();
+    const auto fineBins = std::min<std::size_t>(
+        static_cast<std::size_t>(std::lround(steadyCeiling / fineBinWidth_)) + 1,
+        static_cast<std::size_t>(fine.bins()));
+    finePower_.assign(fineBins, 0.0);
+    std::vector<float> block(static_cast<std::size_t>(fineLength * channels));
+    for (int64_t stretch = 0; stretch < plan_.fineCount; ++stretch)
+    {
+        reader.seek(stretch * plan_.fineHop);
         const int64_t got = reader.read(block.data(), fineLength);
         for (int c = 0; c < channels; ++c)
         {
             fine.transform(block.data(), got, channels, c);
             for (std::size_t b = 0; b < fineBins; ++b)
-                spectrum.finePower_[b] += fine.power(static_cast<int64_t>(b)) /
-                                          static_cast<double>(channels * plan.fineCount);
+                finePower_[b] += fine.power(static_cast<int64_t>(b)) /
+                                 static_cast<double>(channels * plan_.fineCount);
         }
     }
-    progress.finish();
-    return spectrum;
 }
 
 void PowerSpectrum::finishPowers()

@@ -95,6 +95,11 @@ public:
     double bandScale() const { return bandScale_; }
 
 private:
+    // The three passes of a measurement over the source: the segments (the average and the
+    // steady view), the short frames of the pause view, and the long stretches of the fine one.
+    void measureSegments(SampleSource& source, ProgressReport& progress);
+    void measurePauses(SampleSource& source);
+    void measureFine(SampleSource& source);
     void finishPowers();
     // A spectrum of these powers on this one's segment plan.
     PowerSpectrum view(const std::vector<double>& power, double binWidth, double resolution,

@@ -198,9 +198,8 @@ void processFile(const ProcessJob& job, const ProcessOptions& options, Progress&
         residual->commit();
     say("wrote " + writer.path() + (residual ? " and " + residual->path() : std::string()));
 }
-} // namespace
 
-int runProcess(const Arguments& args)
+std::vector<OptionSpec> processOptionSpecs()
 {
     std::vector<OptionSpec> options = TarvelloSettings::options(true);
     options.push_back({"sensitivity", 0, "DB|auto",
@@ -224,42 +223,34 @@ int runProcess(const Arguments& args)
                            std::to_string(BlockProcessor::defaultBlockSize) + ")"});
     options.push_back({"plugin", 0, "PATH", "use this VST 2 plug-in instead of Tarvello.so"});
     options.push_back({"quiet", 'q', "", "no progress display"});
-    CommandLine line(
-        "process IN OUT [options]  or  process IN... -o FOLDER [options]",
-        "Runs the plug-in over IN and writes OUT, every sample of it, in IN's format or the one\n"
-        "OUT's extension names (.wav, .flac, .ogg, .aiff, ...), with IN's tags, broadcast\n"
-        "(bext) chunk, cue and loop points. '-' reads standard input or writes standard output\n"
-        "(WAV, or FLAC for a FLAC input). Mono and stereo files at 8 to 768 kHz.\n"
-        "With -o, the files are processed in parallel (--jobs); a file that fails is reported\n"
-        "and the others are written.",
-        options, 1, SIZE_MAX);
-    line.parse(args);
-    if (line.answerHelpOrVersion())
-        return ExitStatus::success;
-    const std::vector<std::string>& files = line.positional();
-    const auto folder = line.value("output");
-    if (!folder && files.size() < 2)
-        throw UsageError("missing arguments; usage: tarvello process IN OUT [options]");
-    if (!folder && files.size() > 2)
-        throw UsageError("too many arguments; to process several files, give -o FOLDER");
+    return options;
+}
 
+// What the command line asks of every file; throws UsageError before any file is touched.
+ProcessOptions processOptionsFrom(const CommandLine& line)
+{
     const bool quiet = line.has("quiet");
     const auto sensitivity = line.value("sensitivity");
     if (sensitivity && *sensitivity != "auto")
         parseSensitivity("sensitivity", *sensitivity); // a wrong value stops the batch here
     const auto range = line.value("range");
-    const ProcessOptions settings{TarvelloSettings::fromCommandLine(line),
-                                  sensitivity,
-                                  range ? parseSearchRange("range", *range) : SearchRange{},
-                                  pluginPathFrom(line),
-                                  blockSizeFrom(line),
-                                  ditherFrom(line),
-                                  line.has("no-clip"),
-                                  quiet,
-                                  Progress::styleFor(quiet)};
-    const unsigned jobs = Batch::jobsFrom(line);
-    if (!line.has("plugin")) // Tarvello.so itself, found where it is kept
-        Batch::allowParallelHostSteps();
+    return {TarvelloSettings::fromCommandLine(line),
+            sensitivity,
+            range ? parseSearchRange("range", *range) : SearchRange{},
+            pluginPathFrom(line),
+            blockSizeFrom(line),
+            ditherFrom(line),
+            line.has("no-clip"),
+            quiet,
+            Progress::styleFor(quiet)};
+}
+
+// The files to write: IN OUT, or every IN into -o FOLDER, each with its residual when asked
+// for. Throws UsageError when the residual is the output itself.
+std::vector<ProcessJob> processJobs(const CommandLine& line)
+{
+    const std::vector<std::string>& files = line.positional();
+    const auto folder = line.value("output");
     const auto residual = line.value("residual");
     std::vector<std::string> inputs = files;
     std::vector<std::string> outputs;
@@ -282,16 +273,55 @@ int runProcess(const Arguments& args)
         throw UsageError("--residual " + *residual + " names the output itself; give another " +
                          (folder ? "folder" : "file"));
     std::vector<ProcessJob> work;
-    std::vector<Batch::JobFiles> jobFiles;
     for (std::size_t i = 0; i < inputs.size(); ++i)
-    {
         work.push_back({inputs[i], outputs[i], residual ? residuals[i] : std::string()});
-        jobFiles.push_back({{inputs[i]}, {outputs[i]}});
-        if (residual)
-            jobFiles.back().outputs.push_back(residuals[i]);
+    return work;
+}
+
+// For each job, why it must not run (empty when it may): see Batch::refusals.
+std::vector<std::string> processRefusals(const std::vector<ProcessJob>& work, bool toFolder)
+{
+    std::vector<Batch::JobFiles> jobFiles;
+    for (const ProcessJob& job : work)
+    {
+        jobFiles.push_back({{job.input}, {job.output}});
+        if (!job.residual.empty())
+            jobFiles.back().outputs.push_back(job.residual);
     }
-    const std::vector<std::string> refused =
-        Batch::refusals(jobFiles, std::string("give another ") + (folder ? "folder" : "file"));
+    return Batch::refusals(jobFiles, std::string("give another ") + (toFolder ? "folder" : "file"));
+}
+} // namespace
+
+int runProcess(const Arguments& args)
+{
+    CommandLine line(
+        "process IN OUT [options]  or  process IN... -o FOLDER [options]",
+        "Runs the plug-in over IN and writes OUT, every sample of it, in IN's format or the one\n"
+        "OUT's extension names (.wav, .flac, .ogg, .aiff, ...), with IN's tags, broadcast\n"
+        "(bext) chunk, cue and loop points. '-' reads standard input or writes standard output\n"
+        "(WAV, or FLAC for a FLAC input). Mono and stereo files at 8 to 768 kHz.\n"
+        "With -o, the files are processed in parallel (--jobs); a file that fails is reported\n"
+        "and the others are written.",
+        processOptionSpecs(), 1, SIZE_MAX);
+    line.parse(args);
+    if (line.answerHelpOrVersion())
+        return ExitStatus::success;
+    const std::size_t files = line.positional().size();
+    const bool toFolder = line.value("output").has_value();
+    if (!toFolder && files < 2)
+        throw UsageError("missing arguments; usage: tarvello process IN OUT [options]");
+    if (!toFolder && files > 2)
+        throw UsageError("too many arguments; to process several files, give -o FOLDER");
+
+    const ProcessOptions settings = processOptionsFrom(line);
+    const unsigned jobs = Batch::jobsFrom(line);
+    if (!line.has("plugin")) // Tarvello.so itself, found where it is kept
+        Batch::allowParallelHostSteps();
+    const std::vector<ProcessJob> work = processJobs(line);
+    const std::vector<std::string> refused = processRefusals(work, toFolder);
+    std::vector<std::string> inputs;
+    for (const ProcessJob& job : work)
+        inputs.push_back(job.input);
 
     const bool several = work.size() > 1;
     Progress display =

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
@@ -260,13 +259,6 @@ std::vector<double> candidates(const Views& views, const SearchRange& range, std
     return chosen;
 }
 } // namespace
-
-std::string SearchRange::text() const
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "between %g and %g Hz", low, high);
-    return text;
-}
 
 double HumDetector::bandHalfWidth(const PowerSpectrum& spectrum, int number, double fundamental)
 {

@@ -42,8 +42,6 @@ struct SearchRange
 {
     double low = 45.0;
     double high = 65.0;
-
-    std::string text() const; // "between 45 and 65 Hz"
 };
 
 class HumDetector

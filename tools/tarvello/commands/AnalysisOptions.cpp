@@ -5,6 +5,7 @@
 #include "tools/tarvello/commands/CommandLine.h"
 
 #include <cmath>
+#include <cstdio>
 
 SearchRange parseSearchRange(const std::string& option, const std::string& text)
 {
@@ -22,6 +23,13 @@ SearchRange parseSearchRange(const std::string& option, const std::string& text)
                          " is not a search range; give LOW-HIGH in Hz, at least 1 Hz apart, "
                          "within 40-70 (such as 55-65)");
     return range;
+}
+
+RunError noHumFound(const std::string& file, const SearchRange& range, const std::string& remedy)
+{
+    char between[64];
+    std::snprintf(between, sizeof(between), "between %g and %g Hz", range.low, range.high);
+    return RunError("no mains hum found in " + file + " " + between + remedy);
 }
 
 Sensitivity parseSensitivity(const std::string& option, const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 // The sub-commands of `tarvello`. Each takes the arguments after its name, prints its help
-// for --help, and returns the exit status; errors come as CliError.
+// for --help, and returns the exit status; errors come as exceptions, which failureOf()
+// (CliError.h) turns into the line and the exit status the user sees.
 
 #include <string>
 #include <vector>

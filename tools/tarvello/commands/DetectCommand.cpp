@@ -44,7 +44,7 @@ int runDetect(const Arguments& args)
         const Progress::Style fileStyle = several ? Progress::Style::quiet : style;
         const HumEstimate estimate = HumDetector::detect(measureSpectrum(reader, fileStyle), range);
         if (!estimate.found)
-            throw RunError("no mains hum found in " + reader.path() + " " + range.text());
+            throw noHumFound(reader.path(), range);
         const Sensitivity sensitivity = Sensitivity::choose(measureNotchBands(
             reader, estimate.fundamental, estimate.recommendedHarmonics, fileStyle));
         return writer->estimate(reader.path(), estimate, sensitivity,

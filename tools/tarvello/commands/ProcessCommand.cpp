@@ -157,8 +157,8 @@ void processFile(const ProcessJob& job, const ProcessOptions& options, Progress&
         const HumEstimate estimate =
             HumDetector::detect(measureSpectrum(reader, analysisStyle), options.range);
         if (!estimate.found)
-            throw RunError("no mains hum found in " + reader.path() + " " + options.range.text() +
-                           "; give --frequency, --harmonics and --gain");
+            throw noHumFound(reader.path(), options.range,
+                             "; give --frequency, --harmonics and --gain");
         settings.resolveAuto(estimate);
         say(formatted("hum found at %.2f Hz", estimate.fundamental) +
             (several ? " in " + reader.path() : std::string()));

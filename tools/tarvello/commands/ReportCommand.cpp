@@ -4,6 +4,7 @@
 #include "tools/tarvello/analysis/ReportNumbers.h"
 #include "tools/tarvello/analysis/Sensitivity.h"
 #include "tools/tarvello/audio/AudioReader.h"
+#include "tools/tarvello/commands/AnalysisOptions.h"
 #include "tools/tarvello/commands/Batch.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
@@ -43,8 +44,7 @@ std::string reportOn(const ReportJob& job, TarvelloSettings settings, Progress::
     {
         const HumEstimate estimate = HumDetector::detect(before);
         if (!estimate.found)
-            throw RunError("no mains hum found in " + job.beforePath + " " + SearchRange{}.text() +
-                           "; give --frequency and --harmonics");
+            throw noHumFound(job.beforePath, SearchRange{}, "; give --frequency and --harmonics");
         settings.autoFrequency = !settings.frequency;
         settings.resolveAuto(estimate);
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dsp/HarmonicCount.h"
 #include "tools/artwork/Drawing.h"
 
 namespace artwork
@@ -39,14 +40,15 @@ void paintAbout(const Canvas& canvas)
     cairo_line_to(cr, combLeft + combWidth, combTop + 0.5);
     cairo_move_to(cr, combLeft, combTop + combHeight + 0.5);
     cairo_line_to(cr, combLeft + combWidth, combTop + combHeight + 0.5);
-    for (double octave = 1; octave <= 16; octave *= 2)
+    for (double octave = 1; octave <= maxHarmonicCount; octave *= 2)
     {
-        const double gx = std::round(combLeft + combWidth * notchAxisPosition(octave, 16)) + 0.5;
+        const double gx =
+            std::round(combLeft + combWidth * notchAxisPosition(octave, maxHarmonicCount)) + 0.5;
         cairo_move_to(cr, gx, combTop - 6);
         cairo_line_to(cr, gx, combTop + combHeight + 6);
     }
     cairo_stroke(cr);
-    traceNotchResponse(cr, combLeft, combTop, combWidth, combHeight, 16, 1);
+    traceNotchResponse(cr, combLeft, combTop, combWidth, combHeight, maxHarmonicCount, 1);
     cairo_line_to(cr, combLeft + combWidth, combTop + combHeight);
     cairo_line_to(cr, combLeft, combTop + combHeight);
     cairo_close_path(cr);
@@ -54,7 +56,7 @@ void paintAbout(const Canvas& canvas)
                         {palette::accent.r, palette::accent.g, palette::accent.b, 0.07},
                         {palette::accent.r, palette::accent.g, palette::accent.b, 0.0});
     cairo_fill(cr);
-    traceNotchResponse(cr, combLeft, combTop, combWidth, combHeight, 16, 1);
+    traceNotchResponse(cr, combLeft, combTop, combWidth, combHeight, maxHarmonicCount, 1);
     cairo_set_line_width(cr, 1.5);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     setColour(cr, {palette::accent.r, palette::accent.g, palette::accent.b, 0.55});

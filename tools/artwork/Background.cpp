@@ -124,9 +124,9 @@ void paintHarmonicsIcon(cairo_t* cr, double x, double y, int count)
     cairo_line_to(cr, x + width, y + height + 0.5);
     setColour(cr, palette::tickMinor);
     cairo_stroke(cr);
-    for (int k = 1; k <= 16; ++k)
+    for (int k = 1; k <= maxHarmonicCount; ++k)
     {
-        const double bx = x + 1.5 + (k - 1) * (width - 3) / 15.0;
+        const double bx = x + 1.5 + (k - 1) * (width - 3) / (maxHarmonicCount - 1);
         const double bar = height * (0.35 + 0.65 / std::sqrt(static_cast<double>(k)));
         cairo_move_to(cr, std::round(bx) + 0.5, y + height);
         cairo_line_to(cr, std::round(bx) + 0.5, y + height - bar);

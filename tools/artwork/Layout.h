@@ -3,6 +3,8 @@
 // UI description to it: every control rectangle in resources/ui.xml must equal one of these,
 // or the controls would sit beside the pictures drawn for them.
 
+#include "dsp/HarmonicCount.h"
+
 namespace artwork
 {
 
@@ -49,6 +51,9 @@ inline constexpr Box harmonicsButtons[3] = {
     {420, 153, 104, 22},
     {420, 193, 104, 22},
 };
-inline constexpr int harmonicsCounts[3] = {4, 8, 16};
+// What each harmonics button's picture shows: the count of its selector value.
+inline constexpr int harmonicsCounts[3] = {harmonicCountOf(harmonicSelectors[0]),
+                                           harmonicCountOf(harmonicSelectors[1]),
+                                           harmonicCountOf(harmonicSelectors[2])};
 
 } // namespace artwork

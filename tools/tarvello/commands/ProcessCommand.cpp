@@ -135,6 +135,34 @@ void requireNoClipping(const AudioWriter& writer, const ProcessOptions& options,
     display.note("tarvello: warning: " + writer.path() + ": " + what + " clipped");
 }
 
+// The "auto" settings from the hum found in the file; the file is read again from its start.
+void resolveFromTheHum(TarvelloSettings& settings, AudioReader& reader, const SearchRange& range,
+                       Progress::Style style, bool several,
+                       const std::function<void(const std::string&)>& say)
+{
+    const HumEstimate estimate = HumDetector::detect(measureSpectrum(reader, style), range);
+    if (!estimate.found)
+        throw noHumFound(reader.path(), range, "; give --frequency, --harmonics and --gain");
+    settings.resolveAuto(estimate);
+    say(formatted("hum found at %.2f Hz", estimate.fundamental) +
+        (several ? " in " + reader.path() : std::string()));
+    reader.seek(0);
+}
+
+// What the output will not be as the input was: another encoding, metadata it cannot carry.
+void noteWhatChanges(const OutputFormat& format, const AudioWriter& writer,
+                     const AudioReader& reader, const std::function<void(const std::string&)>& say)
+{
+    if (!format.note.empty())
+        say("note: " + writer.path() + ": " + format.note);
+    if (writer.lostMetadata().empty())
+        return;
+    std::string lost;
+    for (const std::string& item : writer.lostMetadata())
+        lost += (lost.empty() ? "" : ", ") + item;
+    say("note: " + writer.path() + " cannot carry " + lost + " of " + reader.path() + "; left out");
+}
+
 void processFile(const ProcessJob& job, const ProcessOptions& options, Progress& display,
                  Progress& share, bool several)
 {
@@ -153,17 +181,7 @@ void processFile(const ProcessJob& job, const ProcessOptions& options, Progress&
     const Progress::Style analysisStyle = several ? Progress::Style::quiet : options.style;
     const bool frequencyFound = settings.autoFrequency;
     if (settings.needsDetection())
-    {
-        const HumEstimate estimate =
-            HumDetector::detect(measureSpectrum(reader, analysisStyle), options.range);
-        if (!estimate.found)
-            throw noHumFound(reader.path(), options.range,
-                             "; give --frequency, --harmonics and --gain");
-        settings.resolveAuto(estimate);
-        say(formatted("hum found at %.2f Hz", estimate.fundamental) +
-            (several ? " in " + reader.path() : std::string()));
-        reader.seek(0);
-    }
+        resolveFromTheHum(settings, reader, options.range, analysisStyle, several, say);
     {
         const auto lock = Batch::hostSteps();
         settings.apply(session);
@@ -178,16 +196,7 @@ void processFile(const ProcessJob& job, const ProcessOptions& options, Progress&
     if (!job.residual.empty())
         residual = std::make_unique<AudioWriter>(job.residual, format.format, reader.channels(),
                                                  reader.sampleRate(), options.dither, metadata);
-    if (!format.note.empty())
-        say("note: " + writer.path() + ": " + format.note);
-    if (!writer.lostMetadata().empty())
-    {
-        std::string lost;
-        for (const std::string& item : writer.lostMetadata())
-            lost += (lost.empty() ? "" : ", ") + item;
-        say("note: " + writer.path() + " cannot carry " + lost + " of " + reader.path() +
-            "; left out");
-    }
+    noteWhatChanges(format, writer, reader, say);
     Progress own("processing", reader.frames(), options.style);
     share.setTotal(reader.frames());
     BlockProcessor::run(reader, writer, session, options.blockSize, sensitivity,

@@ -62,7 +62,10 @@ public:
     // that holds no number, NaN, or an index outside the store.
     bool string2parameter(int32_t index, char* text) override;
 
-    // Thread: any non-audio thread; serialised by programLock.
+    // Thread: any non-audio thread; serialised by programLock. A program switch and a
+    // chunk that is taken give the host every host parameter's new value as an automation
+    // report and a display update, so that its generic views, automation lanes and saved
+    // values follow; sent after programLock is released, since a host may call back in.
     void setProgram(int32_t program) override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
@@ -146,6 +149,14 @@ protected:
     void copyCheckedPrograms(const uint8_t* data, int32_t first, int32_t programs);
     // The chunk copy of the calling thread, taken over from the least recently used one.
     uint8_t* chunkCopyForThisThread();
+    // setProgram and setChunk without telling the host, for the instance's own set-up
+    // (the host does not know the effect record yet). switchProgram answers whether the
+    // program was switched.
+    bool switchProgram(int32_t program);
+    int32_t takeChunk(const void* data, int32_t size, bool programOnly);
+    // Tells the host that every host parameter may hold a new value. Thread: non-audio,
+    // without programLock.
+    void reportProgramValues();
 
     int32_t vstParameterCount;
     int32_t storedParameterCount;

@@ -167,7 +167,7 @@ void CPluginBasis::initPrograms()
     }
     loadFactoryBank();
     if (editor)
-        setProgram(0);
+        switchProgram(0);
 }
 
 void CPluginBasis::storeProgram(int32_t program)
@@ -225,12 +225,30 @@ void CPluginBasis::copyProgramName(char* text, int32_t program)
 
 void CPluginBasis::setProgram(int32_t program)
 {
+    if (switchProgram(program))
+        reportProgramValues();
+}
+
+bool CPluginBasis::switchProgram(int32_t program)
+{
     const std::lock_guard<std::mutex> lock(programLock);
     if (program < 0 || program >= programCount || !programMemory)
-        return;
+        return false;
     storeProgram(currentProgram);
     loadProgram(program);
     currentProgram = program;
+    return true;
+}
+
+void CPluginBasis::reportProgramValues()
+{
+    // Hosts keep their own copy of every value for their views, their automation and their
+    // saved session; the automation report is what updates it (Ardour leaves its copy stale
+    // on a display update alone). A value that did not change is reported too: the host
+    // finds its copy equal, and nothing has to remember what the switch changed.
+    for (int32_t i = 0; i < vstParameterCount; ++i)
+        reportAutomation(i, getParameter(i));
+    updateDisplay();
 }
 
 void CPluginBasis::setProgramName(char* name)
@@ -298,6 +316,14 @@ int32_t CPluginBasis::getChunk(void** data, bool programOnly)
 
 int32_t CPluginBasis::setChunk(void* data, int32_t size, bool programOnly)
 {
+    const int32_t taken = takeChunk(data, size, programOnly);
+    if (taken)
+        reportProgramValues();
+    return taken;
+}
+
+int32_t CPluginBasis::takeChunk(const void* data, int32_t size, bool programOnly)
+{
     const std::lock_guard<std::mutex> lock(programLock);
     if (!data || !programMemory || !parameterStore)
         return 0;
@@ -327,5 +353,5 @@ void CPluginBasis::loadFactoryBank()
             return; // a malformed built-in bank changes nothing
         bank[b] = static_cast<uint8_t>(high * 16 + low);
     }
-    setChunk(bank.data(), static_cast<int32_t>(bankSize), false);
+    takeChunk(bank.data(), static_cast<int32_t>(bankSize), false);
 }

@@ -68,6 +68,12 @@ void AudioEffect::reportAutomation(int32_t index, float value)
         hostCallback(&cEffect, vst2::HostOpcode::automate, index, 0, nullptr, value);
 }
 
+void AudioEffect::updateDisplay()
+{
+    if (hostCallback)
+        hostCallback(&cEffect, vst2::HostOpcode::updateDisplay, 0, 0, nullptr, 0.0f);
+}
+
 void AudioEffect::setParameterAutomated(int32_t index, float value)
 {
     setParameter(index, value);

@@ -75,6 +75,9 @@ protected:
     void setFlag(int32_t flag, bool on);
     // Host callback opcode 0: the host records the value for its automation.
     void reportAutomation(int32_t index, float value);
+    // Host callback opcode 42: something the host shows of the instance changed (parameter
+    // values, the program and its name), so that it reads them again.
+    void updateDisplay();
 
     vst2::HostCallback hostCallback;
     AEffEditor* editor = nullptr;

@@ -6,6 +6,10 @@
 #include <bit>
 #include <cfloat>
 #include <limits>
+#include <string>
+#include <utility>
+
+#include <dlfcn.h>
 
 using namespace testing_plugin;
 namespace op = vst2::EffectOpcode;
@@ -408,5 +412,101 @@ TEST(Programs, IndexedNamesAnswerEveryProgramWithoutSwitching)
         EXPECT_STREQ(name, "untouched");
     }
     EXPECT_EQ(p.dispatch(op::getProgramNameIndexed, 0, 0, nullptr), 0);
+}
+
+// Hosts keep their own copy of every value (generic views, automation lanes, the values a
+// session saves): a program switch or a restored chunk must hand each of them the new value,
+// then ask for a display update. Nothing is reported while the host cannot know the effect
+// yet (the entry, see PluginEntry), nor for a refused chunk or an ignored switch.
+TEST(Programs, SwitchesAndRestoredChunksGiveTheHostEveryNewValue)
+{
+    LoadedPlugin p;
+    p.load();
+    p.setParameter(0, 0.25f);
+    p.setParameter(1, 0.6f);
+    p.setParameter(2, 1.0f);
+    const auto reportsOf = [&]
+    {
+        std::vector<std::pair<int32_t, float>> reports;
+        for (const auto& r : p.host.automationReports())
+            reports.emplace_back(r.index, r.value);
+        return reports;
+    };
+    const auto displayUpdates = [&]
+    {
+        const auto opcodes = p.host.hostOpcodesSeen();
+        return std::count(opcodes.begin(), opcodes.end(), vst2::HostOpcode::updateDisplay);
+    };
+    using Reports = std::vector<std::pair<int32_t, float>>;
+    // What the plug-in now holds, as the host reads it.
+    const auto held = [&] {
+        return Reports{{0, p.getParameter(0)}, {1, p.getParameter(1)}, {2, p.getParameter(2)}};
+    };
+
+    p.host.clearAutomationReports();
+    p.dispatch(op::setProgram, 0, 2); // holds the defaults
+    EXPECT_EQ(reportsOf(), held());
+    EXPECT_FLOAT_EQ(p.store->getValue(0), 37.0f);
+    EXPECT_EQ(p.host.hostOpcodesSeen().back(), vst2::HostOpcode::updateDisplay)
+        << "the display update comes after the values";
+
+    p.host.clearAutomationReports();
+    ASSERT_EQ(restore(p, programChunk(0.75f, 0.1f, 0.5f, "Restored"), true), 1);
+    EXPECT_EQ(reportsOf(), held());
+    EXPECT_FLOAT_EQ(p.store->getValue(1), 43.0f);
+    EXPECT_EQ(displayUpdates(), 1);
+
+    p.host.clearAutomationReports();
+    ASSERT_EQ(restore(p, bankOf(programChunk(1.0f, 0.0f, 1.0f, "Bank")), false), 1);
+    EXPECT_EQ(reportsOf(), held());
+    EXPECT_FLOAT_EQ(p.store->getValue(0), 74.0f);
+
+    p.host.clearAutomationReports();
+    EXPECT_EQ(restore(p, programChunk(NAN, 0.1f, 0.5f, "Refused"), true), 0);
+    EXPECT_EQ(restore(p, std::vector<uint8_t>(kProgramSize - 1), true), 0);
+    p.dispatch(op::setProgram, 0, 10);
+    EXPECT_TRUE(p.host.hostOpcodesSeen().empty()) << "nothing changed, nothing to tell";
+}
+
+// A host that hears of the change reads the program's name and the chunk back from within
+// its callback, as hosts refresh their views: the instance must not hold its program lock
+// while it tells the host (the calls would wait for ever) and must answer the new state.
+struct CallingBackHost
+{
+    static inline vst2::EffectRecord* effect = nullptr;
+    static inline std::vector<std::string> namesRead;
+
+    static intptr_t callback(vst2::EffectRecord* e, int32_t opcode, int32_t, intptr_t, void*, float)
+    {
+        if (opcode == vst2::HostOpcode::version)
+            return 2400;
+        if (e && e == effect && opcode == vst2::HostOpcode::updateDisplay)
+        {
+            char name[256] = {};
+            e->dispatcher(e, op::getProgramName, 0, 0, name, 0.0f);
+            void* data = nullptr;
+            if (e->dispatcher(e, op::getChunk, 1, 0, &data, 0.0f) == kProgramSize && data)
+                namesRead.emplace_back(name);
+        }
+        return 0;
+    }
+};
+
+TEST(Programs, TheHostMayReadTheNewStateWhileItIsTold)
+{
+    void* library = dlopen(kPluginPath, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto entry = reinterpret_cast<vst2::EntryProc>(dlsym(library, "VSTPluginMain"));
+    ASSERT_NE(entry, nullptr);
+    CallingBackHost::effect = entry(&CallingBackHost::callback);
+    ASSERT_NE(CallingBackHost::effect, nullptr);
+    vst2::EffectRecord* e = CallingBackHost::effect;
+    e->dispatcher(e, op::setProgram, 0, 4, nullptr, 0.0f);
+    auto program = programChunk(0.5f, 0.5f, 0.5f, "From the chunk");
+    e->dispatcher(e, op::setChunk, 1, kProgramSize, program.data(), 0.0f);
+    EXPECT_EQ(CallingBackHost::namesRead, (std::vector<std::string>{"Init 5", "From the chunk"}));
+    e->dispatcher(e, vst2::EffectOpcode::close, 0, 0, nullptr, 0.0f);
+    CallingBackHost::effect = nullptr;
+    dlclose(library);
 }
 } // namespace

@@ -3,6 +3,10 @@
 # session with Tarvello on a track, sets the three parameters and saves; a second process
 # loads the session, must read the same three values, and saves again: both saves must hold
 # the same chunk, whose current program carries the values set.
+# For the VST 2 plug-in a third process switches to another of its programs and then
+# restores a preset of the host's (a program chunk): after each, the values the session
+# saves for the three parameters (the host's own copy, behind its generic view and its
+# automation lanes) must be those the plug-in holds.
 # Usage: ardourSession.sh vst Tarvello.so | ardourSession.sh lv2 tarvello.lv2
 set -eu
 format=$1
@@ -37,6 +41,9 @@ vst)
   expected=3e8000003f19999a3f800000
   # The session file holds the chunk.
   chunk() { grep -o '<chunk[^>]*>[^<]*</chunk>' "$session/hum.ardour" | sed 's/<[^>]*>//g' || true; }
+  # The third program holds the defaults; the host's preset is restored over other values.
+  program=VST:1263949874:0002
+  other="0.75, 0.1, 0.5"
   ;;
 lv2)
   mkdir "$work/lv2"
@@ -48,6 +55,8 @@ lv2)
   # 61.5 / 74, (59.87 - 40) / 30 and the middle selector position once normalised.
   values="61.5, 59.87, 8"
   expected=3f54c1bb3f298ead3f000000
+  program=
+  other=
   # Each save writes a new state folder of the plug-in; the chunk is in its state.ttl.
   chunk() {
     state=$(ls -td "$session"/plugins/*/state* 2>/dev/null | head -n 1)
@@ -108,6 +117,37 @@ s:save_state("", false, false, false, false, false)
 close_session()
 EOF
 
+cat >"$work/switch.lua" <<EOF
+$start_engine
+local s = load_session("$session", "hum")
+assert(s, "cannot load the session")
+local p = s:route_by_name("Hum"):nth_plugin(0)
+local plug = p:to_insert():plugin(0)
+local function report(stage)
+  for i = 0, 2 do
+    print(string.format("%s %d %.9g", stage, i, ARDOUR.LuaAPI.get_processor_param(p, i, true)))
+  end
+  s:save_state(stage, false, false, false, false, false)
+end
+local program = plug:preset_by_uri("$program")
+assert(program and program.valid and plug:load_preset(program), "cannot switch programs")
+report("program")
+local preset = plug:save_preset("Session test")
+assert(preset.valid, "cannot save a preset")
+for i, v in ipairs({$other}) do
+  assert(ARDOUR.LuaAPI.set_processor_param(p, i - 1, v), "cannot set parameter " .. (i - 1))
+end
+assert(plug:load_preset(preset), "cannot restore the preset")
+report("preset")
+close_session()
+EOF
+
+# "index value" of the three parameters as the session snapshot $1 saved them.
+saved_values() {
+  grep -o '<Controllable [^>]* value="[^"]*" parameter="[0-2]"' "$session/$1.ardour" |
+    sed 's/.* value="\([^"]*\)" parameter="\([0-2]\)"/\2 \1/'
+}
+
 "$lua" "$work/create.lua" >"$work/create.out" 2>&1 || { cat "$work/create.out" >&2; exit 1; }
 grep '^value ' "$work/create.out" >"$work/created"
 chunk >"$work/created.chunk"
@@ -133,5 +173,21 @@ held=$(base64 -d <"$work/created.chunk" | od -An -tx1 -N12 | tr -d ' \n')
 if [ "$held" != "$expected" ]; then
   echo "the chunk's current program holds $held, not $expected ($values)" >&2
   status=1
+fi
+if [ -n "$program" ]; then
+  "$lua" "$work/switch.lua" >"$work/switch.out" 2>&1 || { cat "$work/switch.out" >&2; exit 1; }
+  for stage in program preset; do
+    grep "^$stage " "$work/switch.out" | cut -d' ' -f2- >"$work/$stage.plugin"
+    saved_values "$stage" >"$work/$stage.saved"
+    if [ "$(wc -l <"$work/$stage.plugin")" -ne 3 ] ||
+       ! awk 'NR == FNR { held[$1] = $2; next }
+              $1 in held && (held[$1] - $2)^2 < 1e-12 { matched++ }
+              END { exit matched != 3 }' "$work/$stage.plugin" "$work/$stage.saved"; then
+      echo "after the $stage change the session saved values other than the plug-in's:" >&2
+      echo "plug-in:" >&2; cat "$work/$stage.plugin" >&2
+      echo "session:" >&2; cat "$work/$stage.saved" >&2
+      status=1
+    fi
+  done
 fi
 exit $status

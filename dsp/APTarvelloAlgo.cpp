@@ -2,10 +2,34 @@
 
 #include "dsp/HarmonicNotchBank.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int32_t harmonicCapacity = 16;
 constexpr float defaultFundamental = 50.0f;
+// Beyond this magnitude (about +400 dBFS) a sample is no audio but a fault of whatever made
+// it; below it, every notch state stays finite through a chain of 16 notches.
+constexpr float largestSample = 1e20f;
+
+bool filterable(float sample)
+{
+    return std::fabs(sample) <= largestSample; // false for NaN too
+}
+
+// Whether every sample of the chunk can be filtered. A branch-free test of the whole chunk,
+// so that clean audio pays one comparison per sample and nothing else.
+bool allFilterable(float** input, int32_t channels, int32_t count)
+{
+    bool clean = true;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const float* samples = input[c];
+        for (int32_t i = 0; i < count; ++i)
+            clean &= filterable(samples[i]);
+    }
+    return clean;
+}
 } // namespace
 
 APTarvelloAlgo::APTarvelloAlgo(int32_t inputs, int32_t rateHz, int32_t outputs, int32_t blockSize)
@@ -54,7 +78,26 @@ void APTarvelloAlgo::processAlgorithm(float** input, float** output, int32_t cou
 
 void APTarvelloAlgo::processChunk(float** input, float** output, int32_t count)
 {
-    bank->process(input, output, count);
+    const int32_t channels = bank->getChannelCount();
+    if (allFilterable(input, channels, count))
+    {
+        bank->process(input, output, count);
+        return;
+    }
+    // A NaN, an infinity or an absurdly large sample (a dropout of a broken decoder, a
+    // faulty plug-in before this one) would turn every later sample of the chunk non-finite
+    // as it runs through the recurrences, and a host or the next plug-in would pass that
+    // on. It is filtered as a 0 sample instead, as a dropout: the output stays finite and
+    // the notches go on through it from their states, so the samples before it come out as
+    // they would have and those after it differ only by the dropout's ringing.
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const float* samples = input[c];
+        float* cleaned = output[c];
+        for (int32_t i = 0; i < count; ++i)
+            cleaned[i] = filterable(samples[i]) ? samples[i] : 0.0f;
+    }
+    bank->process(output, output, count);
 }
 
 void APTarvelloAlgo::setGain(float position)

@@ -5,6 +5,7 @@
 #include "tests/shell/LoadedPlugin.h"
 #include "tests/shell/RecordingEditor.h"
 
+#include <cfloat>
 #include <complex>
 
 using namespace testing_plugin;
@@ -343,5 +344,46 @@ TEST_F(AudioProcessing, HumIsRemovedAndTheToneSurvives)
         const double toneRatio = amplitudeAt(out, 997.0, 44100.0) / amplitudeAt(in, 997.0, 44100.0);
         EXPECT_NEAR(toneRatio, 1.0, 0.02) << fundamental << " Hz";
     }
+}
+
+// One sample that is no audio (NaN, an infinity, or finite but far beyond any signal) in a
+// block: the block comes out finite, as if that sample had been a 0 (a dropout), and the
+// blocks after it are those of a plug-in that saw the 0. Before, the rest of the block went
+// out non-finite.
+TEST(AudioInput, ASampleThatIsNoAudioIsFilteredAsADropout)
+{
+    for (float bad : {NAN, INFINITY, -INFINITY, 2e38f, -FLT_MAX, 1e21f})
+    {
+        LoadedPlugin p, twin;
+        p.load();
+        twin.load();
+        p.resume();
+        twin.resume();
+        StereoBlock input = humSignal(512);
+        StereoBlock dropout = input;
+        input.samples[1][100] = bad;
+        dropout.samples[1][100] = 0.0f;
+        const StereoBlock output = process(p, input);
+        EXPECT_TRUE(allFinite(output)) << bad;
+        EXPECT_EQ(output, process(twin, dropout)) << bad;
+        StereoBlock after = humSignal(512, 512);
+        StereoBlock same = after;
+        EXPECT_EQ(process(p, after), process(twin, same)) << bad;
+    }
+}
+
+// Samples within reach of audio, however loud, are filtered as they are.
+TEST(AudioInput, LoudSamplesAreFilteredAsTheyAre)
+{
+    LoadedPlugin p;
+    p.load();
+    p.resume();
+    ReferenceAlgo reference(Values{});
+    StereoBlock input = humSignal(512);
+    input.samples[0][10] = 1e6f;
+    input.samples[1][11] = -1e19f;
+    const StereoBlock output = process(p, input);
+    EXPECT_EQ(output, reference.process(input));
+    EXPECT_TRUE(allFinite(output));
 }
 } // namespace

@@ -441,16 +441,17 @@ TEST_F(TarvelloPlugin, PresetsFromTheWebLoadWithinRoundingAndShowTheirNamesSafel
     }
 }
 
-TEST_F(TarvelloPlugin, OutputThatIsNotANumberIsNeverWritten)
+TEST_F(TarvelloPlugin, FiniteInputFarBeyondAnyAudioGivesAFiniteOutput)
 {
-    // Finite input so loud that the notches' level detectors overflow.
+    // Samples so loud that the notches' level detectors would overflow: the plug-in filters
+    // them as dropouts, so the file is written (it was refused as "not a number").
     writeAudio(file("in.wav"), makeSignal(48000, 2, 0.1, {{50, 3e38}}));
     const RunResult result = process(file("in.wav"), file("out.wav"), {"--gain", "74"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("the processed audio is not a number (NaN or infinity) at frame"),
-              std::string::npos)
-        << result.err;
-    EXPECT_EQ(entries(), std::vector<std::string>{"in.wav"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Audio output = readAudio(file("out.wav"));
+    ASSERT_EQ(output.frames(), 4800);
+    for (float sample : output.samples)
+        ASSERT_TRUE(std::isfinite(sample)) << sample;
 }
 
 TEST_F(TarvelloPlugin, InfoShowsTheProduct)

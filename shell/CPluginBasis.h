@@ -78,6 +78,8 @@ public:
     // the program's or the bank's, a parameter value that is not finite). A refused chunk
     // changes nothing.
     int32_t setChunk(void* data, int32_t size, bool programOnly) override;
+    // Takes as many channels out as in, at least one and at most the effect's own; refuses
+    // any other pair whole (false), keeping the arrangements as they were.
     bool setSpeakerArrangement(vst2::SpeakerArrangement* in,
                                vst2::SpeakerArrangement* out) override;
     bool getVendorString(char* text) override;

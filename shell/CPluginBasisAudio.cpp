@@ -178,24 +178,17 @@ bool CPluginBasis::setSpeakerArrangement(vst2::SpeakerArrangement* in,
 {
     if (!in || !out || !inputArrangement || !outputArrangement)
         return false;
+    // Mono in and out, or stereo in and out. Any other pair is refused whole: the host then
+    // keeps the arrangement it had, and so does the instance (taking the half that fits
+    // would process fewer channels than the host sends and leave the others silent).
+    if (in->numChannels < 1 || in->numChannels > cEffect.numInputs ||
+        out->numChannels != in->numChannels || out->numChannels > cEffect.numOutputs)
+        return false;
     std::lock_guard<std::mutex> guard(configurationMutex);
-    bool accepted = false;
-    if (in->numChannels >= 1 && in->numChannels <= cEffect.numInputs)
-    {
-        copyArrangement(inputArrangement, in);
-        accepted = true;
-    }
-    if (out->numChannels == inputArrangement->numChannels && out->numChannels <= cEffect.numOutputs)
-    {
-        copyArrangement(outputArrangement, out);
-    }
-    else
-    {
-        std::memcpy(outputArrangement, inputArrangement, sizeof *outputArrangement);
-        accepted = false;
-    }
+    copyArrangement(inputArrangement, in);
+    copyArrangement(outputArrangement, out);
     inputChannels = inputArrangement->numChannels;
     outputChannels = outputArrangement->numChannels;
     arrangementChanged = true;
-    return accepted;
+    return true;
 }

@@ -224,7 +224,7 @@ TEST_F(AudioProcessing, MonoArrangementProcessesOneChannel)
     vst2::SpeakerArrangement stereo = arrangement(vst2::SpeakerArrangementType::stereo, 2);
     vst2::SpeakerArrangement three = arrangement(vst2::SpeakerArrangementType::stereo, 3);
     EXPECT_TRUE(setArrangement(p, &mono, &mono));
-    EXPECT_FALSE(setArrangement(p, &mono, &stereo)) << "the output follows the mono input";
+    EXPECT_FALSE(setArrangement(p, &stereo, &mono));
     EXPECT_FALSE(setArrangement(p, &three, &three)) << "keeps the mono input";
     p.resume();
 
@@ -234,6 +234,36 @@ TEST_F(AudioProcessing, MonoArrangementProcessesOneChannel)
     const StereoBlock expected = reference.process(input);
     EXPECT_EQ(output.samples[0], expected.samples[0]);
     EXPECT_EQ(output.samples[1], std::vector<float>(1024, 0.0f)) << "second channel silent";
+}
+
+// A pair the instance refuses (mono in and stereo out, stereo in and mono out, more channels
+// than it has) leaves it as it was: the host keeps sending stereo and gets both channels
+// processed. Taking the mono half of (mono, stereo) silenced the right channel.
+TEST_F(AudioProcessing, RefusedArrangementsChangeNothing)
+{
+    vst2::SpeakerArrangement mono = arrangement(vst2::SpeakerArrangementType::mono, 1);
+    vst2::SpeakerArrangement stereo = arrangement(vst2::SpeakerArrangementType::stereo, 2);
+    vst2::SpeakerArrangement three = arrangement(vst2::SpeakerArrangementType::stereo, 3);
+    vst2::SpeakerArrangement none = arrangement(vst2::SpeakerArrangementType::stereo, 0);
+    p.resume();
+    ReferenceAlgo reference(Values{});
+    StereoBlock first = next(512);
+    process(p, first);
+    reference.process(first);
+    const std::pair<vst2::SpeakerArrangement*, vst2::SpeakerArrangement*> refused[] = {
+        {&mono, &stereo},  {&stereo, &mono}, {&three, &three},
+        {&stereo, &three}, {&none, &none},   {&three, &mono}};
+    for (const auto& [in, out] : refused)
+    {
+        EXPECT_FALSE(setArrangement(p, in, out))
+            << in->numChannels << " in, " << out->numChannels << " out";
+        p.resume();
+        StereoBlock block = next(512);
+        EXPECT_EQ(process(p, block), reference.process(block))
+            << "no rebuild, both channels processed after " << in->numChannels << " in, "
+            << out->numChannels << " out";
+    }
+    EXPECT_TRUE(setArrangement(p, &stereo, &stereo));
 }
 
 TEST_F(AudioProcessing, ArrangementWithANullSideChangesNothing)

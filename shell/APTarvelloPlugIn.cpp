@@ -7,7 +7,6 @@
 #include "uidesc/DescriptionLoading.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -84,16 +83,10 @@ bool APTarvelloPlugIn::string2parameter(int32_t index, char* text)
     float number = 0.0f;
     if (!text || !readEnteredNumber(text, number))
         return false;
+    // The user types the harmonic count, as the display shows it; any number takes the
+    // nearest of the three counts.
     if (index == kHarmonics)
-    {
-        // The user may type the harmonic count itself.
-        const float typedCount = std::trunc(number + 0.5f);
-        for (const float selector : harmonicSelectors)
-        {
-            if (typedCount == static_cast<float>(harmonicCountOf(selector)))
-                number = selector;
-        }
-    }
+        number = selectorOfNearestCount(number);
     return storeEnteredNumber(index, number);
 }
 

@@ -203,10 +203,29 @@ TEST_F(ParameterRouting, TextEntry)
         const char* typed;
         float stored;
     };
-    for (Case c :
-         {Case{2, "16", 2}, Case{2, "8", 1}, Case{2, "4", 0}, Case{2, "1", 1}, Case{2, "3.7", 0},
-          Case{2, "3", 2}, Case{1, "100", 70}, Case{1, "-5", 40}, Case{1, " 61.25 Hz", 61.25f},
-          Case{0, "12.34", 12.34f}, Case{1, "inf", 70}, Case{0, "1e60", 74}})
+    // A typed harmonic count takes the nearest of 4, 8 and 16; halfway (6, 12) the larger.
+    for (Case c : {Case{2, "16", 2},
+                   Case{2, "8", 1},
+                   Case{2, "4", 0},
+                   Case{2, "1", 0},
+                   Case{2, "3.7", 0},
+                   Case{2, "3", 0},
+                   Case{2, "4.5", 0},
+                   Case{2, "5", 0},
+                   Case{2, "5.99", 0},
+                   Case{2, "6", 1},
+                   Case{2, "7", 1},
+                   Case{2, "11", 1},
+                   Case{2, "12", 2},
+                   Case{2, "100", 2},
+                   Case{2, "-3", 0},
+                   Case{2, "inf", 2},
+                   Case{1, "100", 70},
+                   Case{1, "-5", 40},
+                   Case{1, " 61.25 Hz", 61.25f},
+                   Case{0, "12.34", 12.34f},
+                   Case{1, "inf", 70},
+                   Case{0, "1e60", 74}})
     {
         enter(c.index, c.typed);
         EXPECT_FLOAT_EQ(p.store->getValue(c.index), c.stored) << c.typed;

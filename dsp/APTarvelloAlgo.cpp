@@ -73,6 +73,11 @@ int32_t APTarvelloAlgo::setBypass(bool bypass)
 
 void APTarvelloAlgo::processAlgorithm(float** input, float** output, int32_t count)
 {
+    // The block is cut twice on its way here, because of the class structure rather than
+    // any need: CAlgoBasis::process has already cut the host's block into parts of at most
+    // the block size this object was built for (it owns the work buffers), and
+    // CLimitSamples, the sample-processing base, cuts each part again into chunks of the same
+    // limit, so each part passes through as one chunk.
     standardLib::CLimitSamples<float>::process(input, output, count);
 }
 

@@ -119,6 +119,11 @@ void CPluginBasis::setSampleRate(float rate)
     if (!fitsWholeHz(rate) || !(rate >= lowestSampleRate()))
         return;
     std::lock_guard<std::mutex> guard(configurationMutex);
+    // The rate in force before this call, not the new one, on purpose: the algorithm built
+    // below serves the blocks a host may send before it resumes (scanners process one right
+    // after setting the rate), and the resume that starts playback then finds the rate
+    // changed and builds again, so playback starts from cleared filter states with every
+    // parameter delivered anew, whatever those blocks left behind.
     builtSampleRate = sampleRate;
     if (rate != sampleRate)
     {

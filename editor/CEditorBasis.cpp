@@ -1,28 +1,19 @@
+// CEditorBasis: keeping controls and parameters in step both ways, and finding controls.
+// Loading the description is in CEditorBasisLoading.cpp, the window and its controls in
+// CEditorBasisWindow.cpp.
+
 #include "editor/CEditorBasis.h"
 
-#include "editor/ToolTipText.h"
 #include "editor/ValueText.h"
 #include "params/COpcodesBasis.h"
-#include "platform/gui/CAnimKnob.h"
-#include "platform/gui/CBitmap.h"
 #include "platform/gui/CControl.h"
-#include "platform/gui/CFrame.h"
-#include "platform/gui/CTooltipSupport.h"
 #include "platform/vst2/AudioEffect.h"
-#include "platform/vst2/KitKeyCode.h"
 #include "platform/win/messageBox.h"
-#include "uidesc/DescriptionCipher.h"
 #include "uidesc/FixedText.h"
-#include "uidesc/XmlParser.h"
-
-#include <algorithm>
-#include <cstring>
-#include <sstream>
+#include "uidesc/XmlParser.h" // the parser the destructor releases
 
 namespace
 {
-constexpr int32_t kTooltipDelayMilliseconds = 500;
-
 bool sameNameIgnoringCase(const char* a, const char* b)
 {
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
@@ -53,268 +44,6 @@ CEditorBasis::~CEditorBasis()
 {
     CEditorBasis::close();
 }
-
-// ---- Loading -------------------------------------------------------------------------------
-
-int32_t CEditorBasis::loadDescriptions()
-{
-    if (!hasDescriptionResources)
-    {
-        descriptionResources.firstNumber = -1;
-        descriptionResources.mainNumber = -1;
-        descriptionResources.lastNumber = -1;
-        return 0;
-    }
-    inFirstLoadOrder(descriptionResources,
-                     [this](int32_t number, bool delivers)
-                     {
-                         loadDescription(number, delivers ? kDeliverImages | kDeliverControls |
-                                                                kDeliverParameters |
-                                                                kDeliverDeclaredValues
-                                                          : 0);
-                     });
-    setRectFromBackground();
-    images.release();
-    return 0;
-}
-
-void CEditorBasis::loadDescription(int32_t resourceNumber, int32_t flags)
-{
-    std::istringstream input(descriptionResourceBytes(resourceNumber));
-    std::stringstream output;
-    decipher(input, output);
-    applyDescription(output, flags);
-}
-
-void CEditorBasis::decipher(std::istream& input, std::ostream& output)
-{
-    decipherDescription(input, output, descriptionKey);
-}
-
-void CEditorBasis::applyDescription(std::istream& stream, int32_t flags)
-{
-    if (!descriptionParser)
-        descriptionParser = std::make_unique<XmlParser>();
-    if (!parseDescription(*descriptionParser, stream))
-        return;
-    backgroundImageId = descriptionParser->backgroundResourceId();
-
-    if ((flags & kDeliverImages) != 0)
-    {
-        std::vector<int32_t> numbers(descriptionParser->countResources());
-        descriptionParser->resourceIds(numbers.data(), static_cast<int32_t>(numbers.size()));
-        images.load(numbers.data(), static_cast<int32_t>(numbers.size()), backgroundImageId,
-                    imagesUseAlpha);
-        setRectFromBackground();
-    }
-    if ((flags & kDeliverControls) != 0)
-    {
-        std::vector<ControlDescription> copies(descriptionParser->countControls());
-        descriptionParser->copyControls(copies.data(), static_cast<int32_t>(copies.size()));
-        adoptDescriptions(copies.data(), static_cast<int32_t>(copies.size()));
-    }
-    if ((flags & kDeliverParameters) != 0 && parameterStore != nullptr)
-        deliverParameters(*descriptionParser, *parameterStore,
-                          (flags & kDeliverDeclaredValues) != 0);
-    if (frame != nullptr)
-    {
-        returnHiddenControls(); // they go with the others
-        frame->removeAll();
-        buildControls();
-        frame->invalid();
-    }
-}
-
-void CEditorBasis::setRectFromBackground()
-{
-    const VSTGUI::CBitmap* background = images.get(backgroundImageId);
-    if (background == nullptr)
-        return;
-    rect.top = 0;
-    rect.left = 0;
-    rect.right = static_cast<int16_t>(background->getWidth());
-    rect.bottom = static_cast<int16_t>(background->getHeight());
-}
-
-void CEditorBasis::adoptDescriptions(const ControlDescription* newDescriptions, int32_t count)
-{
-    // A hidden control is in no view tree; once its slot is gone nothing would release it.
-    returnHiddenControls();
-    count = std::max(count, 0);
-    descriptions.assign(newDescriptions, newDescriptions + count);
-    controls.assign(count, nullptr);
-    descriptionCount = count;
-    controlCount = 0;
-    for (ControlDescription& d : descriptions)
-    {
-        d.normalised = 1;
-        d.followsParameter = 0;
-    }
-}
-
-// ---- Window --------------------------------------------------------------------------------
-
-bool CEditorBasis::open(void* parentWindow)
-{
-    // Without the host's window the frame would become a stray top-level window.
-    if (parentWindow == nullptr)
-        return false;
-    // Hosts may open twice without a close; start from a closed editor before loading.
-    if (isOpen() || frame != nullptr)
-        close();
-    userInterfaceThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    if (hasDescriptionResources)
-    {
-        try
-        {
-            loadDescription(descriptionResources.mainNumber, kDeliverImages | kDeliverControls);
-        }
-        catch (const std::exception& error)
-        {
-            win::messageBox(error.what(), kDescriptionLoaderCaption);
-            return false;
-        }
-    }
-    setRectFromBackground();
-    AEffGUIEditor::open(parentWindow);
-
-    const VSTGUI::CRect size(0, 0, rect.right - rect.left, rect.bottom - rect.top);
-    auto* newFrame = new VSTGUI::CFrame(size, parentWindow, this);
-    if (!newFrame->isOpen())
-    {
-        newFrame->forget();
-        close();
-        return false;
-    }
-    newFrame->setTransparency(transparentControls);
-    frame = newFrame;
-    buildControls();
-    return true;
-}
-
-void CEditorBasis::close()
-{
-    returnHiddenControls();
-    controlsBuilt = false;
-    images.release();
-    // The frame releases every view it holds; no pointer to one may outlive it.
-    std::fill(controls.begin(), controls.end(), nullptr);
-    std::fill(std::begin(containers), std::end(containers), nullptr);
-    aboutBox = nullptr;
-    AEffGUIEditor::close();
-}
-
-bool CEditorBasis::buildControls()
-{
-    if (frame == nullptr)
-        return false;
-    if (VSTGUI::CBitmap* background = images.get(backgroundImageId))
-    {
-        frame->setBackground(background);
-        frame->setSize(background->getWidth(), background->getHeight());
-    }
-    aboutBox = nullptr;
-    std::fill(controls.begin(), controls.end(), nullptr);
-    std::fill(std::begin(containers), std::end(containers), nullptr);
-    pendingChanges.clear();
-
-    const ParameterDescriptor* first =
-        parameterStore != nullptr ? parameterStore->descriptorAt(0) : nullptr;
-    const bool utf8ToolTips = first != nullptr && first->utf8Text != 0;
-    int32_t failures = 0;
-    for (int32_t i = 0; i < descriptionCount; ++i)
-    {
-        const ControlDescription& d = descriptions[i];
-        if (d.tag != i)
-            win::messageBox("iControlTag!=i", d.name);
-        VSTGUI::CBitmap* background = d.backgroundId != -1 ? images.get(d.backgroundId) : nullptr;
-        VSTGUI::CBitmap* handle = d.handleId != -1 ? images.get(d.handleId) : nullptr;
-        if (parameterStore != nullptr)
-            parameterStore->setControlIndex(d.parameterIndex, i);
-        if (!createControl(d.x, d.y, d.width, d.height, i, d.parameterIndex, background, handle) ||
-            controls[i] == nullptr)
-        {
-            ++failures;
-            continue;
-        }
-        addBuiltControl(i);
-        if (d.hasToolTip != 0)
-        {
-            char text[kToolTipTextCapacity];
-            toolTipToUtf8(d.toolTip, utf8ToolTips, text);
-            controls[i]->setAttribute(VSTGUI::kCViewTooltipAttribute,
-                                      static_cast<int32_t>(std::strlen(text) + 1), text);
-        }
-    }
-    // Containers the factory made reach the window here; the frame holds them from now on.
-    for (VSTGUI::CViewContainer* container : containers)
-    {
-        if (container != nullptr && container->getParentView() == nullptr)
-            frame->addView(container);
-    }
-    controlCount = descriptionCount - failures;
-    controlsBuilt = true;
-    new VSTGUI::CTooltipSupport(frame, kTooltipDelayMilliseconds);
-
-    if (parameterStore != nullptr)
-    {
-        for (int32_t j = 0; j < parameterStore->parameterSlots(); ++j)
-            setParameter(j, parameterStore->getNormalised(j));
-    }
-    return true;
-}
-
-void CEditorBasis::addBuiltControl(int32_t i)
-{
-    const int32_t container = descriptions[i].container;
-    if (container >= 0 && container < kContainerSlots && containers[container] != nullptr)
-        containers[container]->addView(controls[i]);
-    else
-        frame->addView(controls[i]);
-}
-
-void CEditorBasis::addAnimKnob(VSTGUI::CControl** output, const VSTGUI::CRect& size, int32_t tag,
-                               VSTGUI::CBitmap* image, const VSTGUI::CPoint& offset, bool add)
-{
-    const VSTGUI::CCoord frameHeight = size.height();
-    const int32_t frames =
-        image != nullptr && frameHeight > 0 ? image->getHeight() / frameHeight : 0;
-    auto* knob = new VSTGUI::CAnimKnob(size, this, tag, frames, frameHeight, image, offset);
-    knob->setTransparency(transparentControls);
-    *output = knob;
-    if (add && frame != nullptr)
-        frame->addView(knob);
-}
-
-void CEditorBasis::hideControl(int32_t i)
-{
-    VSTGUI::CControl* control = controlAt(i);
-    if (frame != nullptr && control != nullptr && frame->isChild(control))
-        frame->removeView(control, false);
-}
-
-void CEditorBasis::returnHiddenControls()
-{
-    for (int32_t i = 0; i < descriptionCount; ++i)
-        showControl(i);
-}
-
-void CEditorBasis::showControl(int32_t i)
-{
-    VSTGUI::CControl* control = controlAt(i);
-    if (frame != nullptr && control != nullptr && !frame->isChild(control))
-    {
-        frame->addView(control);
-        control->setDirty();
-    }
-}
-
-bool CEditorBasis::onKeyDown(VstKeyCode& key)
-{
-    return plugIn != nullptr && plugIn->onEditorKey(vst2::kitKeyCode(key));
-}
-
-// ---- Parameters and controls ---------------------------------------------------------------
 
 bool CEditorBasis::onUserInterfaceThread() const
 {
@@ -473,7 +202,7 @@ void CEditorBasis::convertText(const char* input, char* output, int32_t)
     copyFixedText(output, kTextCapacity, input);
 }
 
-// ---- Lookups -------------------------------------------------------------------------------
+// Lookups by index and by name.
 
 VSTGUI::CControl* CEditorBasis::controlAt(int32_t i) const
 {

@@ -276,7 +276,7 @@ TEST(ParameterStore, ConcurrentSetAndTakeLoseNoChange)
     EXPECT_EQ(lost, 0) << "changes lost in " << kRounds << " rounds";
 }
 
-// Issue 9, item 3: resetChangeMarks cleared every mark, stored 0 into the count and marked
+// resetChangeMarks cleared every mark, stored 0 into the count and marked
 // again. A setter that marked in between was counted and then wiped from the count, while
 // its mark stayed set: every later change of the parameter found the mark set, was not
 // counted, and the shell (which looks at the count first) never delivered it. Here a setter

@@ -1,7 +1,7 @@
 // A host drives the plug-in from several threads at once: its audio thread processes while a
 // GUI thread saves the session (getChunk) and a worker switches programs, restores chunks and
-// lists program names; or a second thread automates while the algorithm is rebuilt. Issue 9,
-// items 2 and 3. Run under ThreadSanitizer too (scripts/test).
+// lists program names; or a second thread automates while the algorithm is rebuilt. Run
+// under ThreadSanitizer too (scripts/test).
 
 #include "tests/shell/LoadedPlugin.h"
 
@@ -64,7 +64,7 @@ std::vector<uint8_t> settledBank(LoadedPlugin& p)
     return chunk(p, false);
 }
 
-// Issue 9, item 2: with the GUI thread saving and a worker switching programs while audio
+// With the GUI thread saving and a worker switching programs while audio
 // ran, 9 of 30 program values changed in 2 s without any setParameter, saved chunks held
 // byte-swapped or foreign words, and torn values reached the audio (NaN, samples above 2).
 // Nothing here sets a parameter, so every chunk saved must be the bank (or one of its
@@ -222,7 +222,7 @@ TEST(HostThreads, AChunkHandedOutIsNotWrittenByOtherThreads)
     EXPECT_EQ(chunk(p, false)[kProgramSize + 12], 'X') << "the other thread's restore took";
 }
 
-// Issue 9, item 3: a parameter automated while the algorithm was rebuilt could keep its
+// A parameter automated while the algorithm was rebuilt could keep its
 // change mark with the count of changes at 0; from then on every change of it was dropped
 // (the host read 1.0 back while the hum cut stayed where it was). After every rebuild here,
 // with the automating thread held, the next block delivers every change: no mark is left.

@@ -76,7 +76,7 @@ TEST_F(ParameterRouting, NonFiniteHostValuesAreNotTaken)
     EXPECT_TRUE(p.host.automationReports().empty());
 }
 
-// Issue 9, item 1: values outside 0..1 were stored as given; -1e30 showed as
+// Values outside 0..1 were stored as given; -1e30 showed as
 // "-74000003229132684596476031008768.00" and -1 turned the hum cut into a boost.
 TEST_F(ParameterRouting, HostValuesOutsideZeroToOneAreKeptWithinIt)
 {
@@ -230,7 +230,7 @@ TEST_F(ParameterRouting, TextEntry)
         enter(c.index, c.typed);
         EXPECT_FLOAT_EQ(p.store->getValue(c.index), c.stored) << c.typed;
     }
-    // Issue 9, item 9: text that is no number, or NaN, changes nothing and is answered
+    // Text that is no number, or NaN, changes nothing and is answered
     // false (it was answered true).
     for (const char* typed : {"", "Hz", "abc", "nan", "-nan", "NAN(0x1)", ",", " "})
         for (int32_t index = 0; index < 3; ++index)

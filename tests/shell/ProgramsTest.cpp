@@ -186,7 +186,7 @@ std::vector<uint8_t> bankOf(const std::vector<uint8_t>& program)
     return bank;
 }
 
-// Issue 9, item 6: a bank of NaNs was stored whole and setChunk answered 0 either way.
+// A bank of NaNs was stored whole and setChunk answered 0 either way.
 TEST(Programs, ChunksWithValuesThatAreNotNumbersAreRefusedWhole)
 {
     LoadedPlugin p;
@@ -232,7 +232,7 @@ TEST(Programs, ChunksWithValuesThatAreNotNumbersAreRefusedWhole)
     EXPECT_EQ(programName(p), "Fine");
 }
 
-// Issue 9, item 6: the 64-bit size was narrowed, so 2^32 + 760 bytes were taken as 760; so
+// The 64-bit size was narrowed, so 2^32 + 760 bytes were taken as 760; so
 // were program numbers (2^32 + 3 switched to program 3) and block sizes.
 TEST(Programs, SizesAndProgramNumbersThatDoNotFitAreRefused)
 {
@@ -263,7 +263,7 @@ TEST(Programs, SizesAndProgramNumbersThatDoNotFitAreRefused)
     }
 }
 
-// Issue 9, item 1: finite values outside 0..1 in a chunk were stored as given and turned the
+// Finite values outside 0..1 in a chunk were stored as given and turned the
 // hum cut into a boost or an explosion at session restore.
 TEST(Programs, ChunkValuesOutsideZeroToOneAreKeptWithinIt)
 {
@@ -343,7 +343,7 @@ TEST(Programs, RandomRightSizeChunksGiveBoundedAudio)
     }
 }
 
-// Issue 9, item 8: names were cut at a byte count, leaving a lone UTF-8 lead byte.
+// Names were cut at a byte count, leaving a lone UTF-8 lead byte.
 TEST(Programs, NamesAreCutAtCharacterBoundaries)
 {
     LoadedPlugin p;
@@ -375,7 +375,7 @@ TEST(Programs, NamesAreCutAtCharacterBoundaries)
     EXPECT_EQ(programName(p), std::string(23, 'n'));
 }
 
-// Issue 9, item 15: the indexed name query answered false, so hosts listed ten programs as
+// The indexed name query answered false, so hosts listed ten programs as
 // "None" or "Preset 0..9".
 TEST(Programs, IndexedNamesAnswerEveryProgramWithoutSwitching)
 {

@@ -21,7 +21,7 @@ TEST(HostText, CopiesAreCutToTheCapacityAndTerminated)
     EXPECT_EQ(buffer[0], 'q') << "no room at all: nothing written";
 }
 
-// Issue 9, item 8: a cut inside a character left a lone lead byte.
+// A cut inside a character left a lone lead byte.
 TEST(HostText, CutsFallOnCharacterBoundaries)
 {
     char buffer[24];

@@ -347,13 +347,21 @@ void XmlParser::declareTemplate(const XML_Char** attributes)
 
 void XmlParser::declareControl(const std::string& element, const XML_Char** attributes)
 {
-    ControlDescription control = blankControlDescription;
-    copyFixedText(control.type, element);
     if (element == "container")
         currentContainer = ++containerCount;
-    control.container = currentContainer;
-
     const char* parameterName = nullptr;
+    ControlDescription& entered = enterControl(readControl(element, attributes, parameterName));
+    if (parameterName != nullptr)
+        bindControl(entered, parameterName);
+}
+
+ControlDescription XmlParser::readControl(const std::string& element, const XML_Char** attributes,
+                                          const char*& parameterName) const
+{
+    ControlDescription control = blankControlDescription;
+    copyFixedText(control.type, element);
+    control.container = currentContainer;
+    parameterName = nullptr;
     auto imageNumber = [this](int32_t& field, const char* value)
     {
         if (!isEmpty(value))
@@ -444,7 +452,11 @@ void XmlParser::declareControl(const std::string& element, const XML_Char** attr
                 control.alpha = readFloat(value);
             }
         });
+    return control;
+}
 
+ControlDescription& XmlParser::enterControl(const ControlDescription& control)
+{
     const auto countInGroup = [this](const ControlDescription& c, int32_t change)
     {
         if (!isEmpty(c.group))
@@ -466,9 +478,7 @@ void XmlParser::declareControl(const std::string& element, const XML_Char** attr
     countInGroup(control, 1);
     ControlDescription& entered = controls[position];
     entered.tag = static_cast<int32_t>(position);
-
-    if (parameterName != nullptr)
-        bindControl(entered, parameterName);
+    return entered;
 }
 
 void XmlParser::bindControl(ControlDescription& control, const char* parameterName)

@@ -59,6 +59,13 @@ private:
     void declareTemplate(const XML_Char** attributes);
     void declareControl(const std::string& element, const XML_Char** attributes);
 
+    // A control element's attributes read into a description; the name of its parameter,
+    // if it names one, in parameterName.
+    ControlDescription readControl(const std::string& element, const XML_Char** attributes,
+                                   const char*& parameterName) const;
+    // Lists a control, in the place of an earlier one of the same name; the entry, with its
+    // tag, and the group counts follow.
+    ControlDescription& enterControl(const ControlDescription& control);
     void enterParameter(const ParameterDescriptor& declaration);
     void orderParameters();
     void bindControl(ControlDescription& control, const char* parameterName);

@@ -152,6 +152,10 @@ private:
     void refreshFollowers();
     void addBuiltControl(int32_t i);
     void setRectFromBackground();
+    // A container of the factory into its slot (ControlFactory.cpp); null when the slot number
+    // is out of range.
+    VSTGUI::CViewContainer* placeContainer(const VSTGUI::CRect& size, VSTGUI::CBitmap* background,
+                                           const ControlDescription& d);
 
     ParameterChangeMailbox pendingChanges;
     std::atomic<std::thread::id> userInterfaceThread;

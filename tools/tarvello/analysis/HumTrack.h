@@ -10,8 +10,8 @@ struct HumTrack
 {
     struct Harmonic
     {
-        int number = 0;             // k: the harmonic's frequency is ratio x fundamental
-        double ratio = 0.0;         // k, refined where the harmonic drifts from k times the fundamental
+        int number = 0;     // k: the harmonic's frequency is ratio x fundamental
+        double ratio = 0.0; // k, refined where the harmonic drifts from k times the fundamental
         double aboveFloorDb = 0.0;  // its line above the local floor where the hum is present
         std::vector<float> levelDb; // dBFS at each point (a full-scale sine is 0)
     };

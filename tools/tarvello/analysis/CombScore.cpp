@@ -1,0 +1,77 @@
+#include "tools/tarvello/analysis/CombScore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace CombScore
+{
+namespace
+{
+constexpr double countedFromDb = 6.0;
+constexpr double cappedDb = 24.0;
+constexpr double floorMargin = 10.0; // Hz kept below the band's top for the floor beside a line
+constexpr int lowHarmonics = 6;
+} // namespace
+
+double tolerance(int number)
+{
+    return 0.1 + 0.008 * number;
+}
+
+int harmonicsBelow(double fundamental, double top)
+{
+    return std::min(mostHarmonics, static_cast<int>((top - floorMargin) / fundamental));
+}
+
+double score(const LineSpectrum& spectrum, double fundamental)
+{
+    double total = 0.0;
+    const int count = harmonicsBelow(fundamental, spectrum.top());
+    for (int k = 1; k <= count; ++k)
+    {
+        const SpectralLine* line = spectrum.lineNear(k * fundamental, tolerance(k));
+        if (line && !line->onFineGrid)
+            total += std::clamp(line->prominenceDb - countedFromDb, 0.0, cappedDb);
+    }
+    return total;
+}
+
+std::vector<Match> matches(const LineSpectrum& spectrum, double fundamental, double minimumDb)
+{
+    std::vector<Match> found;
+    const int count = harmonicsBelow(fundamental, spectrum.top());
+    for (int k = 1; k <= count; ++k)
+    {
+        const SpectralLine* line = spectrum.lineNear(k * fundamental, tolerance(k));
+        if (line && !line->onFineGrid && line->prominenceDb >= minimumDb)
+            found.push_back({k, *line});
+    }
+    return found;
+}
+
+bool looksLikeHum(const std::vector<Match>& clear)
+{
+    const auto low = std::count_if(clear.begin(), clear.end(),
+                                   [](const Match& m) { return m.number <= lowHarmonics; });
+    const bool fundamental = !clear.empty() && clear.front().number == 1;
+    return fundamental || low >= 2;
+}
+
+Refined refine(const std::vector<Match>& clear)
+{
+    // A line's frequency error falls with its level above the floor; over its number it pins
+    // the fundamental down k times more finely.
+    Refined refined;
+    double sum = 0.0;
+    for (const Match& m : clear)
+    {
+        const double snr = std::pow(10.0, std::min<double>(m.line.prominenceDb, 40.0) / 10.0);
+        const double weight = static_cast<double>(m.number) * m.number * snr;
+        sum += weight * m.line.frequency / m.number;
+        refined.weight += weight;
+    }
+    if (refined.weight > 0.0)
+        refined.fundamental = sum / refined.weight;
+    return refined;
+}
+} // namespace CombScore

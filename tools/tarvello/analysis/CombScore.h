@@ -1,0 +1,44 @@
+#pragma once
+// How well the lines of one window's spectrum make a hum series on a fundamental. A hum line
+// lies right on its multiple (within what the fundamental's grid step and a slow drift move
+// it); a harmonic counts by how far its line stands above the floor, capped, so that one loud
+// line cannot outweigh a series. Lines on a fine regular grid (a tempo grid, a loop) count
+// for nothing.
+
+#include "tools/tarvello/analysis/LineSpectrum.h"
+
+#include <vector>
+
+namespace CombScore
+{
+constexpr int mostHarmonics = 40;
+constexpr double clearDb = 10.0; // a line this far above its floor is a hum line
+
+// How far off k x fundamental harmonic k's line may lie, Hz.
+double tolerance(int number);
+// The harmonics below the analysed band's top (at most mostHarmonics).
+int harmonicsBelow(double fundamental, double top);
+
+double score(const LineSpectrum& spectrum, double fundamental);
+
+struct Match
+{
+    int number;
+    SpectralLine line;
+};
+// The harmonics with a line at least `minimumDb` above its floor.
+std::vector<Match> matches(const LineSpectrum& spectrum, double fundamental, double minimumDb);
+
+// Whether clear lines look like a hum series rather than the partials of notes: the
+// fundamental's own line, or two or more of the first six harmonics.
+bool looksLikeHum(const std::vector<Match>& clear);
+
+// The fundamental the matched lines give (each line's frequency over its number, weighted by
+// how precisely it pins the fundamental down), and that weight's sum.
+struct Refined
+{
+    double fundamental = 0.0;
+    double weight = 0.0;
+};
+Refined refine(const std::vector<Match>& clear);
+} // namespace CombScore

@@ -1,0 +1,403 @@
+#include "tools/tarvello/analysis/HumTracker.h"
+
+#include "tools/tarvello/analysis/AnalysisError.h"
+#include "tools/tarvello/analysis/CombScore.h"
+#include "tools/tarvello/analysis/Decimator.h"
+#include "tools/tarvello/analysis/LineSpectrum.h"
+#include "tools/tarvello/analysis/PauseWeightedWindows.h"
+#include "tools/tarvello/analysis/SampleSource.h"
+#include "tools/tarvello/analysis/TrackPath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr double gridStep = 0.01;      // Hz between candidate fundamentals
+constexpr double fastestDrift = 0.05;  // Hz a second that mains moves at most
+constexpr int longestGap = 3;          // points of loud programme a run of hum bridges
+constexpr double countedShare = 0.5;   // of a run's points that show a harmonic for it to count
+constexpr double harmonicShare = 0.25; // of the hum's points that show a harmonic for it to count
+constexpr double toneClearDb = 15.0;
+constexpr double toneSpread = 0.1; // Hz
+constexpr double toneLow = 40.0;
+constexpr double toneHigh = 70.0;
+constexpr double ratioDeviation = 0.05; // Hz off k x fundamental before a ratio is refined
+
+// The spectra of every point, read from the source.
+struct Measured
+{
+    std::vector<LineSpectrum> spectra;
+    double top = 0.0;
+    double seconds = 0.0;
+};
+
+Measured measure(SampleSource& source, const std::function<void(int64_t)>& progress)
+{
+    const int channels = source.channels();
+    if (channels <= 0 || source.sampleRate() <= 0)
+        throw AnalysisError("the audio has no channels or no sample rate");
+    std::vector<Decimator> decimators;
+    for (int c = 0; c < channels; ++c)
+        decimators.emplace_back(source.sampleRate());
+    Measured measured;
+    measured.top = std::min(Decimator::bandTop, 0.45 * source.sampleRate());
+    measured.seconds = static_cast<double>(source.frames()) / source.sampleRate();
+    PauseWeightedWindows windows(channels, decimators.front().outputRate(), HumTracker::hopSeconds,
+                                 [&](std::size_t point, const std::vector<float>& power)
+                                 {
+                                     if (measured.spectra.size() <= point)
+                                         measured.spectra.resize(point + 1);
+                                     measured.spectra[point] = LineSpectrum::fromPower(
+                                         power,
+                                         decimators.front().outputRate() /
+                                             static_cast<double>(2 * (power.size() - 1)),
+                                         measured.top);
+                                 });
+
+    source.seek(0);
+    constexpr int64_t blockFrames = 16384;
+    std::vector<float> block(static_cast<std::size_t>(blockFrames * channels));
+    std::vector<std::vector<float>> decimated(static_cast<std::size_t>(channels));
+    int64_t done = 0;
+    const auto deliver = [&]
+    {
+        windows.append(decimated, decimated.front().size());
+        for (auto& channel : decimated)
+            channel.clear();
+    };
+    while (const int64_t got = source.read(block.data(), blockFrames))
+    {
+        for (int c = 0; c < channels; ++c)
+            decimators[static_cast<std::size_t>(c)].push(
+                block.data() + c, static_cast<std::size_t>(got), static_cast<std::size_t>(channels),
+                decimated[static_cast<std::size_t>(c)]);
+        deliver();
+        done += got;
+        if (progress)
+            progress(done);
+    }
+    for (int c = 0; c < channels; ++c)
+        decimators[static_cast<std::size_t>(c)].finish(decimated[static_cast<std::size_t>(c)]);
+    deliver();
+    windows.finish();
+    return measured;
+}
+
+// One window of candidates followed through the file.
+struct Path
+{
+    std::vector<double> candidate; // Hz at each point
+    std::vector<uint8_t> present;
+    std::vector<double> fundamental; // refined, at present points
+    std::vector<double> weight;
+    std::size_t presentPoints = 0;
+    double total = 0.0;
+};
+
+Path follow(const Measured& measured, const SearchRange::Window& window)
+{
+    const auto candidates =
+        static_cast<std::size_t>(std::lround((window.high - window.low) / gridStep)) + 1;
+    const std::size_t points = measured.spectra.size();
+    std::vector<float> scores(points * candidates);
+    for (std::size_t p = 0; p < points; ++p)
+        for (std::size_t c = 0; c < candidates; ++c)
+            scores[p * candidates + c] = static_cast<float>(CombScore::score(
+                measured.spectra[p], window.low + static_cast<double>(c) * gridStep));
+    Path path;
+    const int maxStep = std::max(
+        1, static_cast<int>(std::lround(fastestDrift * HumTracker::hopSeconds / gridStep)));
+    const std::vector<int> best = bestPath(scores, candidates, maxStep, &path.total);
+
+    path.candidate.resize(points);
+    path.present.assign(points, 0);
+    path.fundamental.assign(points, 0.0);
+    path.weight.assign(points, 0.0);
+    std::vector<std::vector<CombScore::Match>> clear(points);
+    for (std::size_t p = 0; p < points; ++p)
+    {
+        path.candidate[p] = window.low + best[p] * gridStep;
+        clear[p] = CombScore::matches(measured.spectra[p], path.candidate[p], CombScore::clearDb);
+        path.present[p] = CombScore::looksLikeHum(clear[p]) ? 1 : 0;
+    }
+    // Loud programme can hide the hum for a few points; it is still there.
+    for (std::size_t p = 0; p < points;)
+    {
+        if (path.present[p])
+        {
+            ++p;
+            continue;
+        }
+        std::size_t end = p;
+        while (end < points && !path.present[end])
+            ++end;
+        if (p > 0 && end < points && end - p <= static_cast<std::size_t>(longestGap))
+            std::fill(path.present.begin() + static_cast<std::ptrdiff_t>(p),
+                      path.present.begin() + static_cast<std::ptrdiff_t>(end), 2);
+        p = end;
+    }
+    // A run counts when it lasts and keeps the same harmonics through most of it.
+    const std::size_t shortest = std::min<std::size_t>(HumTracker::shortestRun, points);
+    for (std::size_t p = 0; p < points;)
+    {
+        if (!path.present[p])
+        {
+            ++p;
+            continue;
+        }
+        std::size_t end = p;
+        while (end < points && path.present[end])
+            ++end;
+        bool hum = end - p >= shortest;
+        if (hum)
+        {
+            std::vector<int> seen(CombScore::mostHarmonics + 1, 0);
+            for (std::size_t q = p; q < end; ++q)
+                for (const CombScore::Match& m : clear[q])
+                    ++seen[static_cast<std::size_t>(m.number)];
+            std::vector<CombScore::Match> steady;
+            for (int k = 1; k <= CombScore::mostHarmonics; ++k)
+                if (seen[static_cast<std::size_t>(k)] >=
+                    countedShare * static_cast<double>(end - p))
+                    steady.push_back({k, {}});
+            hum = CombScore::looksLikeHum(steady);
+        }
+        for (std::size_t q = p; q < end; ++q)
+            path.present[q] = hum ? 1 : 0;
+        p = end;
+    }
+    for (std::size_t p = 0; p < points; ++p)
+        if (path.present[p])
+        {
+            ++path.presentPoints;
+            const CombScore::Refined refined = CombScore::refine(clear[p]);
+            if (refined.weight > 0.0 && std::fabs(refined.fundamental - path.candidate[p]) < 0.05)
+            {
+                path.fundamental[p] = refined.fundamental;
+                path.weight[p] = refined.weight;
+            }
+        }
+    return path;
+}
+
+// The fundamental at every point: the refined values smoothed over their neighbours, the
+// points where programme hid the lines filled in from either side, and held beyond.
+std::vector<double> smoothedFundamental(const Path& path)
+{
+    const std::size_t points = path.candidate.size();
+    std::vector<double> known(points, 0.0);
+    std::vector<uint8_t> has(points, 0);
+    for (std::size_t p = 0; p < points; ++p)
+    {
+        double sum = 0.0;
+        double weight = 0.0;
+        for (std::size_t q = p > 0 ? p - 1 : 0; q <= std::min(points - 1, p + 1); ++q)
+            if (path.present[q] && path.weight[q] > 0.0)
+            {
+                sum += path.weight[q] * path.fundamental[q];
+                weight += path.weight[q];
+            }
+        if (path.present[p] && weight > 0.0)
+        {
+            known[p] = sum / weight;
+            has[p] = 1;
+        }
+    }
+    std::vector<double> result(points, 0.0);
+    std::ptrdiff_t last = -1;
+    for (std::size_t p = 0; p < points; ++p)
+    {
+        if (!has[p])
+            continue;
+        if (last < 0)
+            std::fill(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(p), known[p]);
+        else
+            for (std::size_t q = static_cast<std::size_t>(last) + 1; q < p; ++q)
+            {
+                const double t = static_cast<double>(q - static_cast<std::size_t>(last)) /
+                                 static_cast<double>(p - static_cast<std::size_t>(last));
+                result[q] = known[static_cast<std::size_t>(last)] +
+                            t * (known[p] - known[static_cast<std::size_t>(last)]);
+            }
+        result[p] = known[p];
+        last = static_cast<std::ptrdiff_t>(p);
+    }
+    if (last < 0)
+        return path.candidate;
+    std::fill(result.begin() + last + 1, result.end(), known[static_cast<std::size_t>(last)]);
+    return result;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0.0;
+    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at),
+                     values.end());
+    return values[at];
+}
+
+// Each harmonic's level at every point, and the harmonics that are part of the hum.
+void readHarmonics(const Measured& measured, HumAnalysis& analysis)
+{
+    HumTrack& track = analysis.track;
+    const std::size_t points = track.points();
+    std::size_t presentPoints = 0;
+    for (const uint8_t p : track.present)
+        presentPoints += p;
+    const int count = CombScore::harmonicsBelow(analysis.highestFundamental, measured.top);
+    for (int k = 1; k <= count; ++k)
+    {
+        HumTrack::Harmonic harmonic;
+        harmonic.number = k;
+        harmonic.ratio = k;
+        harmonic.levelDb.resize(points);
+        std::vector<double> prominence;
+        std::vector<double> ratios;
+        std::size_t clearPoints = 0;
+        for (std::size_t p = 0; p < points; ++p)
+        {
+            const double f = k * track.fundamental[p];
+            const SpectralLine* line = measured.spectra[p].lineNear(f, CombScore::tolerance(k));
+            const bool usable = line && !line->onFineGrid;
+            harmonic.levelDb[p] =
+                static_cast<float>(usable ? line->levelDb : measured.spectra[p].floorDb(f));
+            if (!track.present[p])
+                continue;
+            prominence.push_back(usable ? line->prominenceDb : 0.0);
+            if (usable && line->prominenceDb >= CombScore::clearDb)
+            {
+                ++clearPoints;
+                ratios.push_back(line->frequency / track.fundamental[p]);
+            }
+        }
+        if (static_cast<double>(clearPoints) < harmonicShare * static_cast<double>(presentPoints))
+            continue;
+        harmonic.aboveFloorDb = percentile(prominence, 0.75);
+        const double ratio = percentile(ratios, 0.5);
+        if (std::fabs(ratio - k) * analysis.meanFundamental > ratioDeviation)
+            harmonic.ratio = ratio;
+        track.harmonics.push_back(std::move(harmonic));
+    }
+}
+
+// A line outside the search that stands clear at the same frequency through much of the file.
+double steadyToneOutside(const Measured& measured, const SearchRange& range)
+{
+    std::vector<double> tones;
+    for (const LineSpectrum& spectrum : measured.spectra)
+    {
+        const SpectralLine* strongest = nullptr;
+        for (const SpectralLine& line : spectrum.lines())
+            if (line.frequency >= toneLow && line.frequency <= toneHigh && !line.onFineGrid &&
+                line.prominenceDb >= toneClearDb && !range.contains(line.frequency) &&
+                (!strongest || line.levelDb > strongest->levelDb))
+                strongest = &line;
+        if (strongest)
+            tones.push_back(strongest->frequency);
+    }
+    const std::size_t needed = std::max<std::size_t>(
+        std::min<std::size_t>(HumTracker::shortestRun, measured.spectra.size()),
+        measured.spectra.size() / 4);
+    double best = 0.0;
+    std::size_t bestCount = 0;
+    for (const double tone : tones)
+    {
+        std::vector<double> near;
+        for (const double other : tones)
+            if (std::fabs(other - tone) <= toneSpread)
+                near.push_back(other);
+        if (near.size() > bestCount)
+        {
+            bestCount = near.size();
+            best = percentile(near, 0.5);
+        }
+    }
+    return bestCount >= needed && bestCount > 0 ? best : 0.0;
+}
+} // namespace
+
+int HumAnalysis::notchHarmonics() const
+{
+    int highest = 0;
+    for (const HumTrack::Harmonic& harmonic : track.harmonics)
+        if (harmonic.number <= 16)
+            highest = harmonic.number;
+    return highest <= 4 ? 4 : highest <= 8 ? 8 : 16;
+}
+
+int HumAnalysis::highestHarmonic() const
+{
+    return track.harmonics.empty() ? 0 : track.harmonics.back().number;
+}
+
+double HumAnalysis::strongestAboveFloorDb() const
+{
+    double strongest = 0.0;
+    for (const HumTrack::Harmonic& harmonic : track.harmonics)
+        strongest = std::max(strongest, harmonic.aboveFloorDb);
+    return strongest;
+}
+
+HumAnalysis HumTracker::analyse(SampleSource& source, const SearchRange& range,
+                                const std::function<void(int64_t)>& progress)
+{
+    const Measured measured = measure(source, progress);
+    HumAnalysis analysis;
+    analysis.seconds = measured.seconds;
+    analysis.track.sampleRate = source.sampleRate();
+    analysis.track.hopSeconds = hopSeconds;
+    analysis.steadyTone = steadyToneOutside(measured, range);
+
+    // One file has one mains: the window whose path shows hum longest.
+    std::unique_ptr<Path> chosen;
+    for (const SearchRange::Window& window : range.windows)
+    {
+        auto path = std::make_unique<Path>(follow(measured, window));
+        if (!chosen || path->presentPoints > chosen->presentPoints ||
+            (path->presentPoints == chosen->presentPoints && path->total > chosen->total))
+            chosen = std::move(path);
+    }
+    HumTrack& track = analysis.track;
+    const std::size_t points = measured.spectra.size();
+    track.present.assign(points, 0);
+    if (!chosen || chosen->presentPoints == 0)
+    {
+        track.fundamental = chosen ? chosen->candidate : std::vector<double>(points, 0.0);
+        return analysis;
+    }
+    track.fundamental = smoothedFundamental(*chosen);
+    double sum = 0.0;
+    analysis.lowestFundamental = 1e9;
+    for (std::size_t p = 0; p < points; ++p)
+    {
+        track.present[p] = chosen->present[p] ? 1 : 0;
+        if (!track.present[p])
+            continue;
+        sum += track.fundamental[p];
+        analysis.lowestFundamental = std::min(analysis.lowestFundamental, track.fundamental[p]);
+        analysis.highestFundamental = std::max(analysis.highestFundamental, track.fundamental[p]);
+    }
+    analysis.meanFundamental = sum / static_cast<double>(chosen->presentPoints);
+    for (std::size_t p = 0; p < points;)
+    {
+        if (!track.present[p])
+        {
+            ++p;
+            continue;
+        }
+        std::size_t end = p;
+        while (end < points && track.present[end])
+            ++end;
+        analysis.spans.push_back(
+            {std::max(0.0, (static_cast<double>(p) - 0.5) * hopSeconds),
+             std::min(measured.seconds, (static_cast<double>(end) - 0.5) * hopSeconds)});
+        p = end;
+    }
+    readHarmonics(measured, analysis);
+    track.found = !track.harmonics.empty();
+    return analysis;
+}

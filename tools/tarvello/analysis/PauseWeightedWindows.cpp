@@ -1,0 +1,166 @@
+#include "tools/tarvello/analysis/PauseWeightedWindows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double quietest = 1e-14; // mean square: digital silence does not weigh without bound
+
+std::size_t fftSizeFor(int64_t length)
+{
+    std::size_t size = 1024;
+    while (static_cast<double>(size) < 1.25 * static_cast<double>(length))
+        size *= 2;
+    return size;
+}
+} // namespace
+
+PauseWeightedWindows::PauseWeightedWindows(int channels, double rate, double hopSeconds, Sink sink)
+    : rate_(rate), hop_(hopSeconds), half_(std::llround(0.5 * spanSeconds * rate)),
+      block_(std::max<int64_t>(1, std::llround(rate / blocksPerSecond))),
+      channels_(static_cast<std::size_t>(channels)), fft_(fftSizeFor(2 * half_)),
+      sink_(std::move(sink))
+{
+    taper_.resize(static_cast<std::size_t>(2 * half_));
+    for (std::size_t i = 0; i < taper_.size(); ++i)
+        taper_[i] = static_cast<float>(
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(i) + 0.5) /
+                                 static_cast<double>(taper_.size())));
+}
+
+std::size_t PauseWeightedWindows::points(int64_t samples) const
+{
+    return static_cast<std::size_t>(std::floor(static_cast<double>(samples) / rate_ / hop_)) + 1;
+}
+
+void PauseWeightedWindows::append(const std::vector<std::vector<float>>& channels,
+                                  std::size_t count)
+{
+    for (std::size_t c = 0; c < channels_.size(); ++c)
+    {
+        Channel& channel = channels_[c];
+        const std::vector<float>& in = channels[c];
+        channel.samples.insert(channel.samples.end(), in.begin(),
+                               in.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    received_ += static_cast<int64_t>(count);
+    // Every block completed by these samples gets its weight.
+    for (Channel& channel : channels_)
+        while (static_cast<int64_t>(channel.blockWeight.size() + 1) * block_ <= received_)
+        {
+            const int64_t from = static_cast<int64_t>(channel.blockWeight.size()) * block_ - base_;
+            double sum = 0.0;
+            for (int64_t i = from; i < from + block_; ++i)
+                sum += static_cast<double>(channel.samples[static_cast<std::size_t>(i)]) *
+                       channel.samples[static_cast<std::size_t>(i)];
+            channel.blockWeight.push_back(
+                static_cast<float>(1.0 / (sum / static_cast<double>(block_) + quietest)));
+        }
+    makeReady(false);
+}
+
+void PauseWeightedWindows::finish()
+{
+    // The last, partial block.
+    for (Channel& channel : channels_)
+    {
+        const int64_t from = static_cast<int64_t>(channel.blockWeight.size()) * block_;
+        if (from >= received_)
+            continue;
+        double sum = 0.0;
+        for (int64_t i = from - base_; i < received_ - base_; ++i)
+            sum += static_cast<double>(channel.samples[static_cast<std::size_t>(i)]) *
+                   channel.samples[static_cast<std::size_t>(i)];
+        channel.blockWeight.push_back(
+            static_cast<float>(1.0 / (sum / static_cast<double>(received_ - from) + quietest)));
+    }
+    makeReady(true);
+}
+
+double PauseWeightedWindows::weightAt(const Channel& channel, int64_t sample) const
+{
+    const auto blocks = static_cast<int64_t>(channel.blockWeight.size());
+    // The weight of a block is the least of its own and its neighbours', so that it has
+    // fallen before a loud block begins; between block centres it changes linearly.
+    const auto guarded = [&](int64_t b)
+    {
+        b = std::clamp<int64_t>(b, 0, blocks - 1);
+        float w = channel.blockWeight[static_cast<std::size_t>(b)];
+        if (b > 0)
+            w = std::min(w, channel.blockWeight[static_cast<std::size_t>(b - 1)]);
+        if (b + 1 < blocks)
+            w = std::min(w, channel.blockWeight[static_cast<std::size_t>(b + 1)]);
+        return static_cast<double>(w);
+    };
+    const double position = (static_cast<double>(sample) + 0.5) / static_cast<double>(block_) - 0.5;
+    const auto below = static_cast<int64_t>(std::floor(position));
+    const double fraction = position - static_cast<double>(below);
+    return (1.0 - fraction) * guarded(below) + fraction * guarded(below + 1);
+}
+
+void PauseWeightedWindows::makeReady(bool atEnd)
+{
+    // A window needs the weights of the block after its end and of the one after that.
+    const int64_t margin = half_ + 3 * block_;
+    const std::size_t total = points(received_);
+    while (nextPoint_ < total)
+    {
+        const int64_t centre = std::llround(static_cast<double>(nextPoint_) * hop_ * rate_);
+        if (!atEnd && centre + margin > received_)
+            break;
+        makePoint(nextPoint_++);
+    }
+    // Keep what the next window needs.
+    const int64_t nextStart =
+        std::llround(static_cast<double>(nextPoint_) * hop_ * rate_) - half_ - 2 * block_;
+    const int64_t drop = std::clamp<int64_t>(nextStart - base_, 0, received_ - base_);
+    if (drop > 0)
+    {
+        for (Channel& channel : channels_)
+            channel.samples.erase(channel.samples.begin(),
+                                  channel.samples.begin() + static_cast<std::ptrdiff_t>(drop));
+        base_ += drop;
+    }
+}
+
+void PauseWeightedWindows::makePoint(std::size_t point)
+{
+    const int64_t centre = std::llround(static_cast<double>(point) * hop_ * rate_);
+    const int64_t start = centre - half_;
+    const std::size_t bins = fft_.size() / 2 + 1;
+    power_.assign(bins, 0.0f);
+    weights_.resize(taper_.size());
+    for (const Channel& channel : channels_)
+    {
+        if (channel.blockWeight.empty())
+            continue;
+        double weightSum = 0.0;
+        for (int64_t i = 0; i < 2 * half_; ++i)
+        {
+            const int64_t n = start + i;
+            const double w = n < 0 || n >= received_
+                                 ? 0.0
+                                 : taper_[static_cast<std::size_t>(i)] * weightAt(channel, n);
+            weights_[static_cast<std::size_t>(i)] = w;
+            weightSum += w;
+        }
+        if (weightSum <= 0.0)
+            continue;
+        // Scaled so that a sine of amplitude A reads |X| = A at its frequency.
+        float* in = fft_.input();
+        std::fill(in, in + fft_.size(), 0.0f);
+        const double scale = 2.0 / weightSum;
+        for (int64_t i = std::max<int64_t>(0, -start); i < 2 * half_ && start + i < received_; ++i)
+            in[i] =
+                static_cast<float>(scale * weights_[static_cast<std::size_t>(i)] *
+                                   channel.samples[static_cast<std::size_t>(start + i - base_)]);
+        fft_.run();
+        const std::complex<float>* out = fft_.output();
+        const auto share = static_cast<float>(1.0 / static_cast<double>(channels_.size()));
+        for (std::size_t b = 0; b < bins; ++b)
+            power_[b] += share * std::norm(out[b]);
+    }
+    sink_(point, power_);
+}

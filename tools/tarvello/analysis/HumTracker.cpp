@@ -16,7 +16,7 @@ namespace
 {
 constexpr double gridStep = 0.01;      // Hz between candidate fundamentals
 constexpr double fastestDrift = 0.05;  // Hz a second that mains moves at most
-constexpr int longestGap = 3;          // points of loud programme a run of hum bridges
+constexpr int longestGap = 8;          // points of loud programme a run of hum bridges
 constexpr double countedShare = 0.5;   // of a run's points that show a harmonic for it to count
 constexpr double harmonicShare = 0.25; // of the hum's points that show a harmonic for it to count
 constexpr double toneClearDb = 15.0;
@@ -88,8 +88,8 @@ Measured measure(SampleSource& source, const std::function<void(int64_t)>& progr
 // One window of candidates followed through the file.
 struct Path
 {
-    std::vector<double> candidate; // Hz at each point
-    std::vector<uint8_t> present;
+    std::vector<double> candidate;   // Hz at each point
+    std::vector<uint8_t> present;    // 1: the lines show hum; 2: a short gap between such points
     std::vector<double> fundamental; // refined, at present points
     std::vector<double> weight;
     std::size_t presentPoints = 0;
@@ -118,7 +118,7 @@ Path follow(const Measured& measured, const SearchRange::Window& window)
     std::vector<std::vector<CombScore::Match>> clear(points);
     for (std::size_t p = 0; p < points; ++p)
     {
-        path.candidate[p] = window.low + best[p] * gridStep;
+        path.candidate[p] = window.low + static_cast<double>(best[p]) * gridStep;
         clear[p] = CombScore::matches(measured.spectra[p], path.candidate[p], CombScore::clearDb);
         path.present[p] = CombScore::looksLikeHum(clear[p]) ? 1 : 0;
     }
@@ -154,24 +154,30 @@ Path follow(const Measured& measured, const SearchRange::Window& window)
         if (hum)
         {
             std::vector<int> seen(CombScore::mostHarmonics + 1, 0);
+            std::size_t shown = 0;
             for (std::size_t q = p; q < end; ++q)
-                for (const CombScore::Match& m : clear[q])
-                    ++seen[static_cast<std::size_t>(m.number)];
+                if (path.present[q] == 1)
+                {
+                    ++shown;
+                    for (const CombScore::Match& m : clear[q])
+                        ++seen[static_cast<std::size_t>(m.number)];
+                }
             std::vector<CombScore::Match> steady;
             for (int k = 1; k <= CombScore::mostHarmonics; ++k)
-                if (seen[static_cast<std::size_t>(k)] >=
-                    countedShare * static_cast<double>(end - p))
+                if (seen[static_cast<std::size_t>(k)] >= countedShare * static_cast<double>(shown))
                     steady.push_back({k, {}});
             hum = CombScore::looksLikeHum(steady);
         }
         for (std::size_t q = p; q < end; ++q)
-            path.present[q] = hum ? 1 : 0;
+            path.present[q] = hum ? path.present[q] : 0;
         p = end;
     }
     for (std::size_t p = 0; p < points; ++p)
         if (path.present[p])
         {
             ++path.presentPoints;
+            if (path.present[p] != 1)
+                continue; // filled in from the points either side
             const CombScore::Refined refined = CombScore::refine(clear[p]);
             if (refined.weight > 0.0 && std::fabs(refined.fundamental - path.candidate[p]) < 0.05)
             {
@@ -284,6 +290,17 @@ void readHarmonics(const Measured& measured, HumAnalysis& analysis)
     }
 }
 
+// A line beside a stronger one (the hum's own, say) is its sideband or side lobe, not a tone.
+bool besideAStrongerLine(const LineSpectrum& spectrum, const SpectralLine& line)
+{
+    constexpr double reach = 3.0; // Hz
+    return std::any_of(spectrum.lines().begin(), spectrum.lines().end(),
+                       [&](const SpectralLine& other) {
+                           return std::fabs(other.frequency - line.frequency) <= reach &&
+                                  other.levelDb > line.levelDb;
+                       });
+}
+
 // A line outside the search that stands clear at the same frequency through much of the file.
 double steadyToneOutside(const Measured& measured, const SearchRange& range)
 {
@@ -296,7 +313,7 @@ double steadyToneOutside(const Measured& measured, const SearchRange& range)
                 line.prominenceDb >= toneClearDb && !range.contains(line.frequency) &&
                 (!strongest || line.levelDb > strongest->levelDb))
                 strongest = &line;
-        if (strongest)
+        if (strongest && !besideAStrongerLine(spectrum, *strongest))
             tones.push_back(strongest->frequency);
     }
     const std::size_t needed = std::max<std::size_t>(

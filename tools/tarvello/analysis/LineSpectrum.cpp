@@ -68,8 +68,30 @@ LineSpectrum LineSpectrum::fromPower(const std::vector<float>& power, double bin
                                    static_cast<float>(levelDb),
                                    static_cast<float>(levelDb - toDb(floor)), false});
     }
+    spectrum.dropSideLobes();
     spectrum.markFineGrids();
     return spectrum;
+}
+
+void LineSpectrum::dropSideLobes()
+{
+    // The window's side lobes beside a strong line are maxima too; they lie within a few
+    // bins and 30 dB or more below it.
+    constexpr double reach = 2.0; // Hz
+    constexpr double belowDb = 20.0;
+    std::vector<SpectralLine> kept;
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+    {
+        bool sideLobe = false;
+        for (std::size_t j = i; j-- > 0 && lines_[i].frequency - lines_[j].frequency <= reach;)
+            sideLobe = sideLobe || lines_[j].levelDb - lines_[i].levelDb >= belowDb;
+        for (std::size_t j = i + 1;
+             j < lines_.size() && lines_[j].frequency - lines_[i].frequency <= reach; ++j)
+            sideLobe = sideLobe || lines_[j].levelDb - lines_[i].levelDb >= belowDb;
+        if (!sideLobe)
+            kept.push_back(lines_[i]);
+    }
+    lines_ = std::move(kept);
 }
 
 void LineSpectrum::markFineGrids()
@@ -78,6 +100,8 @@ void LineSpectrum::markFineGrids()
     constexpr double widest = 12.0;
     constexpr std::size_t run = 5;
     constexpr double clearDb = 9.0;
+    constexpr float sidebandDb = 10.0f;
+    constexpr float shortestRow = 24.0f; // Hz
     std::vector<std::size_t> clear;
     for (std::size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i].prominenceDb >= clearDb)
@@ -100,8 +124,21 @@ void LineSpectrum::markFineGrids()
             members.push_back(clear[j]);
             next = f + spacing;
         }
-        if (members.size() >= run)
-            for (const std::size_t m : members)
+        // Sidebands that a gated window puts beside a line are a short row; a repetition's
+        // lines fill the space between a hum series' lines.
+        if (members.size() < run ||
+            lines_[members.back()].frequency - lines_[members.front()].frequency < shortestRow)
+            continue;
+        // A line far above the rest of its row is a tone with sidebands, not a repetition's.
+        std::vector<float> levels;
+        for (const std::size_t m : members)
+            levels.push_back(lines_[m].prominenceDb);
+        std::nth_element(levels.begin(),
+                         levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2),
+                         levels.end());
+        const float typical = levels[levels.size() / 2];
+        for (const std::size_t m : members)
+            if (lines_[m].prominenceDb <= typical + sidebandDb)
                 lines_[m].onFineGrid = true;
     }
 }

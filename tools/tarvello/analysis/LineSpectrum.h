@@ -5,8 +5,9 @@
 // keeps a few hundred numbers, so that hours of points fit in memory.
 //
 // Lines that lie on a fine regular grid (a sample repeated on a tempo grid, an exact loop:
-// lines every 0.3 to 12 Hz, five or more in a row) are marked: they are the repetition's, not
-// a hum series', whose lines lie a whole fundamental apart.
+// lines every 0.3 to 12 Hz, five or more in a row over 24 Hz or more) are marked: they are the
+// repetition's, not a hum series', whose lines lie a whole fundamental apart. (A window
+// weighted by a beat puts sidebands beside a hum line, but only a short row of them.)
 
 #include <cstddef>
 #include <vector>
@@ -37,6 +38,7 @@ public:
     double top() const { return top_; }
 
 private:
+    void dropSideLobes();
     void markFineGrids();
 
     std::vector<SpectralLine> lines_; // ascending by frequency

@@ -46,37 +46,42 @@ void PauseWeightedWindows::append(const std::vector<std::vector<float>>& channel
                                in.begin() + static_cast<std::ptrdiff_t>(count));
     }
     received_ += static_cast<int64_t>(count);
-    // Every block completed by these samples gets its weight.
-    for (Channel& channel : channels_)
-        while (static_cast<int64_t>(channel.blockWeight.size() + 1) * block_ <= received_)
-        {
-            const int64_t from = static_cast<int64_t>(channel.blockWeight.size()) * block_ - base_;
-            double sum = 0.0;
-            for (int64_t i = from; i < from + block_; ++i)
-                sum += static_cast<double>(channel.samples[static_cast<std::size_t>(i)]) *
-                       channel.samples[static_cast<std::size_t>(i)];
-            channel.blockWeight.push_back(
-                static_cast<float>(1.0 / (sum / static_cast<double>(block_) + quietest)));
-        }
+    addBlockWeights(false);
     makeReady(false);
 }
 
 void PauseWeightedWindows::finish()
 {
-    // The last, partial block.
-    for (Channel& channel : channels_)
-    {
-        const int64_t from = static_cast<int64_t>(channel.blockWeight.size()) * block_;
-        if (from >= received_)
-            continue;
-        double sum = 0.0;
-        for (int64_t i = from - base_; i < received_ - base_; ++i)
-            sum += static_cast<double>(channel.samples[static_cast<std::size_t>(i)]) *
-                   channel.samples[static_cast<std::size_t>(i)];
-        channel.blockWeight.push_back(
-            static_cast<float>(1.0 / (sum / static_cast<double>(received_ - from) + quietest)));
-    }
+    addBlockWeights(true);
     makeReady(true);
+}
+
+void PauseWeightedWindows::addBlockWeights(bool atEnd)
+{
+    // A block's power is measured over twice its length under a Hann window, centred on it:
+    // a tone's power then does not ripple from block to block, which would put sidebands
+    // beside its line.
+    for (Channel& channel : channels_)
+        for (;;)
+        {
+            const auto block = static_cast<int64_t>(channel.blockWeight.size());
+            const int64_t from = block * block_ - block_ / 2;
+            const int64_t to = from + 2 * block_;
+            if (atEnd ? block * block_ >= received_ : to > received_)
+                break;
+            double sum = 0.0;
+            double weights = 0.0;
+            for (int64_t n = std::max<int64_t>(from, 0); n < std::min(to, received_); ++n)
+            {
+                const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi *
+                                                      (static_cast<double>(n - from) + 0.5) /
+                                                      static_cast<double>(2 * block_));
+                const double x = channel.samples[static_cast<std::size_t>(n - base_)];
+                sum += w * x * x;
+                weights += w;
+            }
+            channel.blockWeight.push_back(static_cast<float>(1.0 / (sum / weights + quietest)));
+        }
 }
 
 double PauseWeightedWindows::weightAt(const Channel& channel, int64_t sample) const
@@ -103,7 +108,7 @@ double PauseWeightedWindows::weightAt(const Channel& channel, int64_t sample) co
 void PauseWeightedWindows::makeReady(bool atEnd)
 {
     // A window needs the weights of the block after its end and of the one after that.
-    const int64_t margin = half_ + 3 * block_;
+    const int64_t margin = half_ + 4 * block_;
     const std::size_t total = points(received_);
     while (nextPoint_ < total)
     {
@@ -114,7 +119,7 @@ void PauseWeightedWindows::makeReady(bool atEnd)
     }
     // Keep what the next window needs.
     const int64_t nextStart =
-        std::llround(static_cast<double>(nextPoint_) * hop_ * rate_) - half_ - 2 * block_;
+        std::llround(static_cast<double>(nextPoint_) * hop_ * rate_) - half_ - 3 * block_;
     const int64_t drop = std::clamp<int64_t>(nextStart - base_, 0, received_ - base_);
     if (drop > 0)
     {

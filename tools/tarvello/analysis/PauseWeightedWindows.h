@@ -42,6 +42,7 @@ private:
         std::vector<float> samples;     // from sample `base_` on
         std::vector<float> blockWeight; // every block of the file so far
     };
+    void addBlockWeights(bool atEnd);
     void makeReady(bool atEnd);
     void makePoint(std::size_t point);
     double weightAt(const Channel& channel, int64_t sample) const;

@@ -1,6 +1,7 @@
 #include "tools/tarvello/analysis/Decimator.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace
@@ -51,19 +52,30 @@ std::vector<float> lowPass(double inputRate, double outputRate)
     return result;
 }
 
-// Eight partial sums side by side, so the compiler can keep them in vector registers.
+// Partial sums in vector registers, four lanes at a time (GCC and Clang vector types).
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes load(const float* from)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof(lanes));
+    return lanes;
+}
+
 float dot(const float* taps, const float* samples, std::size_t length)
 {
-    float partial[8] = {};
+    Lanes first = {0.0f, 0.0f, 0.0f, 0.0f};
+    Lanes second = first;
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8)
-        for (std::size_t j = 0; j < 8; ++j)
-            partial[j] += taps[i + j] * samples[i + j];
-    float sum = 0.0f;
+    {
+        first += load(taps + i) * load(samples + i);
+        second += load(taps + i + 4) * load(samples + i + 4);
+    }
+    const Lanes both = first + second;
+    float sum = (both[0] + both[1]) + (both[2] + both[3]);
     for (; i < length; ++i)
         sum += taps[i] * samples[i];
-    for (const float p : partial)
-        sum += p;
     return sum;
 }
 } // namespace

@@ -23,6 +23,11 @@ PauseWeightedWindows::PauseWeightedWindows(int channels, double rate, double hop
       channels_(static_cast<std::size_t>(channels)), fft_(fftSizeFor(2 * half_)),
       sink_(std::move(sink))
 {
+    blockTaper_.resize(static_cast<std::size_t>(2 * block_));
+    for (std::size_t i = 0; i < blockTaper_.size(); ++i)
+        blockTaper_[i] = static_cast<float>(
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(i) + 0.5) /
+                                 static_cast<double>(blockTaper_.size())));
     taper_.resize(static_cast<std::size_t>(2 * half_));
     for (std::size_t i = 0; i < taper_.size(); ++i)
         taper_[i] = static_cast<float>(
@@ -84,25 +89,41 @@ void PauseWeightedWindows::addBlockWeights(bool atEnd)
         }
 }
 
-double PauseWeightedWindows::weightAt(const Channel& channel, int64_t sample) const
+void PauseWeightedWindows::sampleWeights(const Channel& channel, int64_t start)
 {
-    const auto blocks = static_cast<int64_t>(channel.blockWeight.size());
     // The weight of a block is the least of its own and its neighbours', so that it has
     // fallen before a loud block begins; between block centres it changes linearly.
-    const auto guarded = [&](int64_t b)
+    const auto blocks = static_cast<int64_t>(channel.blockWeight.size());
+    const int64_t first = std::max<int64_t>(0, start) / block_ - 1;
+    const int64_t last = std::min(start + 2 * half_, received_) / block_ + 1;
+    guarded_.resize(static_cast<std::size_t>(last - first + 1));
+    for (int64_t b = first; b <= last; ++b)
     {
-        b = std::clamp<int64_t>(b, 0, blocks - 1);
-        float w = channel.blockWeight[static_cast<std::size_t>(b)];
-        if (b > 0)
-            w = std::min(w, channel.blockWeight[static_cast<std::size_t>(b - 1)]);
-        if (b + 1 < blocks)
-            w = std::min(w, channel.blockWeight[static_cast<std::size_t>(b + 1)]);
-        return static_cast<double>(w);
-    };
-    const double position = (static_cast<double>(sample) + 0.5) / static_cast<double>(block_) - 0.5;
-    const auto below = static_cast<int64_t>(std::floor(position));
-    const double fraction = position - static_cast<double>(below);
-    return (1.0 - fraction) * guarded(below) + fraction * guarded(below + 1);
+        const int64_t at = std::clamp<int64_t>(b, 0, blocks - 1);
+        float w = channel.blockWeight[static_cast<std::size_t>(at)];
+        if (at > 0)
+            w = std::min(w, channel.blockWeight[static_cast<std::size_t>(at - 1)]);
+        if (at + 1 < blocks)
+            w = std::min(w, channel.blockWeight[static_cast<std::size_t>(at + 1)]);
+        guarded_[static_cast<std::size_t>(b - first)] = w;
+    }
+    const double perSample = 1.0 / static_cast<double>(block_);
+    for (int64_t i = 0; i < 2 * half_; ++i)
+    {
+        const int64_t n = start + i;
+        if (n < 0 || n >= received_)
+        {
+            weights_[static_cast<std::size_t>(i)] = 0.0;
+            continue;
+        }
+        const double position = (static_cast<double>(n) + 0.5) * perSample - 0.5;
+        const auto below = static_cast<int64_t>(std::floor(position));
+        const double fraction = position - static_cast<double>(below);
+        const std::size_t g = static_cast<std::size_t>(std::max(below, first) - first);
+        weights_[static_cast<std::size_t>(i)] =
+            taper_[static_cast<std::size_t>(i)] *
+            ((1.0 - fraction) * guarded_[g] + fraction * guarded_[g + 1]);
+    }
 }
 
 void PauseWeightedWindows::makeReady(bool atEnd)
@@ -141,16 +162,10 @@ void PauseWeightedWindows::makePoint(std::size_t point)
     {
         if (channel.blockWeight.empty())
             continue;
+        sampleWeights(channel, start);
         double weightSum = 0.0;
-        for (int64_t i = 0; i < 2 * half_; ++i)
-        {
-            const int64_t n = start + i;
-            const double w = n < 0 || n >= received_
-                                 ? 0.0
-                                 : taper_[static_cast<std::size_t>(i)] * weightAt(channel, n);
-            weights_[static_cast<std::size_t>(i)] = w;
+        for (const double w : weights_)
             weightSum += w;
-        }
         if (weightSum <= 0.0)
             continue;
         // Scaled so that a sine of amplitude A reads |X| = A at its frequency.

@@ -45,7 +45,8 @@ private:
     void addBlockWeights(bool atEnd);
     void makeReady(bool atEnd);
     void makePoint(std::size_t point);
-    double weightAt(const Channel& channel, int64_t sample) const;
+    // The weights of the window from `start` on, into weights_.
+    void sampleWeights(const Channel& channel, int64_t start);
 
     double rate_;
     double hop_;
@@ -56,6 +57,8 @@ private:
     std::size_t nextPoint_ = 0;
     std::vector<Channel> channels_;
     std::vector<float> taper_;
+    std::vector<float> blockTaper_;
+    std::vector<float> guarded_;
     std::vector<double> weights_;
     std::vector<float> power_;
     RealFft fft_;

@@ -3,6 +3,7 @@
 #include "tests/tools/ProgramSignals.h"
 #include "tools/tarvello/analysis/HumTracker.h"
 #include "tools/tarvello/analysis/MemorySource.h"
+#include "tools/tarvello/analysis/ProgressReport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,8 @@ HumAnalysis analyse(const TrackCase& c)
         channels.push_back(std::move(x));
     }
     MemorySource source(interleaved(channels), c.channels, c.rate);
-    return HumTracker::analyse(source);
+    NoProgress progress;
+    return HumTracker::analyse(source, SearchRange::mainsWindows(), progress);
 }
 
 void PrintTo(const TrackCase& c, std::ostream* out)

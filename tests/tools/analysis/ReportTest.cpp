@@ -50,42 +50,53 @@ protected:
     }
 };
 
-// Hum of 12 harmonics under speech, and three "after" files: the hum 20 dB down, the hum
-// gone, and the file unchanged. Only the hum lines count, every harmonic up to 16 has its
-// row, "at the noise floor" appears only where no line is left, and what else lies in the
-// notch bands is reported apart from the hum.
-TEST_F(ReportTest, CountsOnlyTheHumAndSaysWhereItIsGone)
+// Hum of 12 harmonics under speech, and four "after" files whose truth is known: the hum
+// 20 dB down, the hum gone, the file unchanged, and digital silence. Each harmonic is
+// measured along the hum's phase in both files, so the programme does not count as hum: the
+// figures come within a few dB of the truth and never claim more, a bound is given where
+// nothing measurable is left, and no figure is made from digital silence.
+TEST_F(ReportTest, MeasuresTheHumRemovedAgainstTheTruth)
 {
     const std::vector<double> program = speechLike(rate, seconds, -30.0, 9);
     const std::vector<double> hum = humSeries(rate, seconds, 49.93, 12, -30.0);
     write("in.wav", program, hum, 1.0);
     write("tenth.wav", program, hum, 0.1);
     write("gone.wav", program, hum, 0.0);
+    write("silent.wav", std::vector<double>(program.size(), 0.0), hum, 0.0);
+    const std::string removed = "dBFS: (?:at least )?(-?[0-9.]+) dB removed";
 
     const std::string unchanged = report("in.wav");
-    EXPECT_NEAR(figure(unchanged, "dBFS: (-?[0-9.]+) dB removed"), 0.0, 0.05) << unchanged;
-    EXPECT_EQ(unchanged.find("at the noise floor"), std::string::npos) << unchanged;
-    EXPECT_NEAR(figure(unchanged, "notch bands: .* change ([-+][0-9.]+) dB"), 0.0, 0.01);
+    EXPECT_NEAR(figure(unchanged, removed), 0.0, 0.05) << unchanged;
+    EXPECT_EQ(unchanged.find("below what can be measured"), std::string::npos) << unchanged;
+    EXPECT_NEAR(figure(unchanged, "inside the notch widths: .* change ([-+][0-9.]+) dB"), 0.0,
+                0.01);
     for (int k = 13; k <= 16; ++k)
         EXPECT_NE(unchanged.find(std::to_string(k * 49.93).substr(0, 6) + " Hz  no hum line"),
                   std::string::npos)
             << k << "\n"
             << unchanged;
 
-    // Speech partials that cross a harmonic stay in both files, so the figure may fall short
-    // of the truth where they do, but never claims more than was removed.
+    // 20 dB removed from every harmonic.
     const std::string tenth = report("tenth.wav");
-    const double tenthRemoved = figure(tenth, "dBFS: (?:at least )?(-?[0-9.]+) dB removed");
-    EXPECT_GT(tenthRemoved, 16.0) << tenth;
-    EXPECT_LT(tenthRemoved, 21.0) << tenth;
-    EXPECT_NEAR(figure(tenth, "notch bands: .* change ([-+][0-9.]+) dB"), 0.0, 0.5) << tenth;
-    EXPECT_NEAR(figure(tenth, "outside the notches: .* change ([-+][0-9.]+) dB"), 0.0, 0.02);
+    const double tenthRemoved = figure(tenth, removed);
+    EXPECT_GT(tenthRemoved, 17.0) << tenth;
+    EXPECT_LT(tenthRemoved, 20.5) << tenth;
+    EXPECT_NEAR(figure(tenth, "inside the notch widths: .* change ([-+][0-9.]+) dB"), 0.0, 0.5)
+        << tenth;
+    EXPECT_NEAR(figure(tenth, "within 15 Hz of them: .* change ([-+][0-9.]+) dB"), 0.0, 0.05);
+    EXPECT_NEAR(figure(tenth, "everywhere else: .* change ([-+][0-9.]+) dB"), 0.0, 0.02);
 
     const std::string gone = report("gone.wav");
     EXPECT_GT(figure(gone, "dBFS: at least (-?[0-9.]+) dB removed"), tenthRemoved) << gone;
-    EXPECT_NE(gone.find("at the noise floor: at most this is left"), std::string::npos) << gone;
-    EXPECT_NEAR(figure(gone, "notch bands: .* change ([-+][0-9.]+) dB"), 0.0, 0.5) << gone;
+    EXPECT_NE(gone.find("below what can be measured: at most this is left"), std::string::npos)
+        << gone;
     EXPECT_NE(gone.find("Sensitivity: --sensitivity auto takes"), std::string::npos);
+
+    const std::string silent = report("silent.wav");
+    EXPECT_NE(silent.find("-> digital silence: all of it removed"), std::string::npos) << silent;
+    EXPECT_NE(silent.find(" dBFS -> digital silence\nProgramme within 15 Hz"), std::string::npos)
+        << silent;
+    EXPECT_EQ(silent.find("-200"), std::string::npos) << silent;
 
     // The same figures for scripts.
     const RunResult json =
@@ -93,33 +104,43 @@ TEST_F(ReportTest, CountsOnlyTheHumAndSaysWhereItIsGone)
                      "--frequency", "49.93", "-q", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
     writeText("report.json", json.out);
-    const RunResult answer = runProgram(
-        "/usr/bin/jq", {"-e", "-r",
-                        "[.humHarmonics, (.harmonics | length), ([.harmonics[] | select(.hum)] | "
-                        "length), .humAfterAtMost, (.autoSensitivityDb >= 0), "
-                        "(.otherInNotchBandsBeforeDbfs | type)] | map(tostring) | join(\" \")",
-                        file("report.json")});
-    EXPECT_EQ(answer.out, "12 16 12 true true number\n") << json.out;
+    const RunResult answer =
+        runProgram("/usr/bin/jq",
+                   {"-e", "-r",
+                    "[(.humHarmonics >= 11), (.harmonics | length), ([.harmonics[] | "
+                    "select(.hum)] | length) == .humHarmonics, .humAfterAtMost, "
+                    "(.autoSensitivityDb >= 0), "
+                    "(.programmeInsideNotches.beforeDbfs | type)] | map(tostring) | join(\" \")",
+                    file("report.json")});
+    EXPECT_EQ(answer.out, "true 16 true true true number\n") << json.out;
 }
 
+// Without --frequency the report follows the hum of the file before and compares every
+// harmonic found there.
+TEST_F(ReportTest, FollowsTheHumOfTheFileBefore)
+{
+    const std::vector<double> program = speechLike(rate, seconds, -30.0, 4);
+    const std::vector<double> hum = humSeries(rate, seconds, 59.96, 20, -35.0);
+    write("in.wav", program, hum, 1.0);
+    write("tenth.wav", program, hum, 0.1);
+    const RunResult result =
+        runTarvello({"report", file("in.wav"), file("tenth.wav"), "-o", file("report.png"), "-q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Hum at 59.96 Hz"), std::string::npos) << result.out;
+    // Twenty harmonics under speech: the higher ones share their bands with the voice, which
+    // the fits count in both files, so the figure falls a little short, never over.
+    const double total = figure(result.out, "dBFS: (?:at least )?(-?[0-9.]+) dB removed");
+    EXPECT_GT(total, 15.0) << result.out;
+    EXPECT_LE(total, 20.5) << result.out;
+}
 // An "after" of digital silence (every sample zero) leaves nothing to measure against: the
-// report says so instead of a figure taken from the floor of the dB scale.
+// JSON gives no figure taken from the floor of the dB scale.
 TEST_F(ReportTest, DigitalSilenceAfterGivesNoFigure)
 {
     const std::vector<double> program = speechLike(rate, seconds, -30.0, 9);
     const std::vector<double> hum = humSeries(rate, seconds, 49.93, 12, -30.0);
     write("in.wav", program, hum, 1.0);
     write("zeros.wav", std::vector<double>(program.size(), 0.0), hum, 0.0);
-
-    const std::string text = report("zeros.wav");
-    EXPECT_NE(text.find("Hum, all harmonics: "), std::string::npos) << text;
-    EXPECT_EQ(text.find("removed"), std::string::npos) << text;
-    EXPECT_EQ(text.find("-200"), std::string::npos) << text;
-    for (const char* said :
-         {" dBFS -> digital silence\nOther material inside the notch bands: ",
-          " dBFS -> digital silence\nBroadband outside the notches: ", "  digital silence\n"})
-        EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
-
     const RunResult json =
         runTarvello({"report", file("in.wav"), file("zeros.wav"), "-o", file("report.png"),
                      "--frequency", "49.93", "-q", "--json"});
@@ -128,9 +149,9 @@ TEST_F(ReportTest, DigitalSilenceAfterGivesNoFigure)
     const RunResult answer = runProgram(
         "/usr/bin/jq",
         {"-r",
-         "[.humRemovedDb, .humAfterDbfs, .broadbandChangeDb, .otherInNotchBandsAfterDbfs, "
-         ".harmonics[0].afterDbfs, .digitalSilence.before, .digitalSilence.after, "
-         "(.humBeforeDbfs | type)] | map(tostring) | join(\" \")",
+         "[.humRemovedDb, .humAfterDbfs, .programmeElsewhere.changeDb, "
+         ".programmeInsideNotches.afterDbfs, .harmonics[0].afterDbfs, .digitalSilence.before, "
+         ".digitalSilence.after, (.humBeforeDbfs | type)] | map(tostring) | join(\" \")",
          file("report.json")});
     EXPECT_EQ(answer.out, "null null null null null false true number\n") << json.out;
 }

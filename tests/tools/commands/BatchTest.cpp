@@ -232,7 +232,7 @@ TEST_F(Batch, DetectAndReportTakeSeveralFilesAndSpeakJson)
     EXPECT_EQ(jq(".[0].fundamentalHz, .[2].fundamentalHz", json.out), "60.13\n49.87");
     EXPECT_EQ(jq(".[1].file", json.out), file("broken.wav"));
     EXPECT_NE(jq(".[1].error", json.out).find("not an audio file"), std::string::npos);
-    EXPECT_EQ(jq(".[0].harmonics | length", json.out), "16");
+    EXPECT_EQ(jq(".[0].harmonics | length", json.out), "8") << "the harmonics the hum has";
     EXPECT_EQ(jq("type", tarvello({"detect", file("low.wav"), "--json", "-q"}).out), "object");
     const std::string info = runTarvello({"info", "--plugin", TARVELLO_PLUGIN, "--json"}).out;
     EXPECT_EQ(jq(".name, .uniqueId, .flags, (.parameters | length), .programs[9]", info),

@@ -159,9 +159,14 @@ TEST_F(TarvelloPlugin, RemovesHumAtEveryRateInMonoAndStereo)
         AudioReader before(file("in.wav"));
         AudioReader after(file("out.wav"));
         NoProgress progress;
-        const ReportNumbers numbers =
-            ReportNumbers::compare(PowerSpectrum::measure(before, progress),
-                                   PowerSpectrum::measure(after, progress), 50.0, 8);
+        HumTrack track;
+        track.fundamental = {50.0};
+        const std::vector<HarmonicFit> fits =
+            HarmonicFits::measure(before, after, track, {1, 2, 3, 4, 5, 6, 7, 8}, progress);
+        const PowerSpectrum beforeSpectrum = PowerSpectrum::measure(before, progress);
+        const ReportNumbers numbers = ReportNumbers::compare(
+            beforeSpectrum, PowerSpectrum::measure(after, progress, beforeSpectrum.plan()), track,
+            fits);
         EXPECT_GT(numbers.humRemovedDb(), 20.0);
         EXPECT_LT(std::fabs(numbers.broadbandChangeDb()), 0.5);
     }
@@ -193,7 +198,9 @@ TEST_F(TarvelloPlugin, ReportShowsHumReducedAndALoudToneOnAHarmonicKept)
 {
     std::vector<Tone> tones = humTones(50.0, 8, 0.002);
     tones[2] = {150.0, 0.05}; // a note right on the third harmonic, 28 dB above the hum
-    writeAudio(file("in.wav"), makeSignal(48000, 2, 3.0, tones, 1e-4));
+    // Long enough that the notches settling at the start (hum passing, and counted) is a small
+    // share of the hum left.
+    writeAudio(file("in.wav"), makeSignal(48000, 2, 8.0, tones, 1e-4));
     ASSERT_EQ(process(file("in.wav"), file("out.wav"),
                       {"--frequency", "50", "--harmonics", "8", "--gain", "74"})
                   .status,
@@ -213,7 +220,7 @@ TEST_F(TarvelloPlugin, ReportShowsHumReducedAndALoudToneOnAHarmonicKept)
                                                     << report.out;
     }
     EXPECT_NE(report.out.find("dB removed"), std::string::npos);
-    EXPECT_NE(report.out.find("Broadband outside the notches"), std::string::npos);
+    EXPECT_NE(report.out.find("Programme everywhere else"), std::string::npos);
 
     cairo_surface_t* picture = cairo_image_surface_create_from_png(file("report.png").c_str());
     EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);

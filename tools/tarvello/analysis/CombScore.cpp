@@ -49,11 +49,12 @@ std::vector<Match> matches(const LineSpectrum& spectrum, double fundamental, dou
     return found;
 }
 
-bool looksLikeHum(const std::vector<Match>& clear)
+bool looksLikeHum(const std::vector<Match>& clear, double fundamentalAloneDb)
 {
     const auto low = std::count_if(clear.begin(), clear.end(),
                                    [](const Match& m) { return m.number <= lowHarmonics; });
-    const bool fundamental = !clear.empty() && clear.front().number == 1;
+    const bool fundamental = !clear.empty() && clear.front().number == 1 &&
+                             clear.front().line.prominenceDb >= fundamentalAloneDb;
     return fundamental || low >= 2;
 }
 

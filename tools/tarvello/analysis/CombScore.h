@@ -29,9 +29,10 @@ struct Match
 // The harmonics with a line at least `minimumDb` above its floor.
 std::vector<Match> matches(const LineSpectrum& spectrum, double fundamental, double minimumDb);
 
-// Whether clear lines look like a hum series rather than the partials of notes: the
-// fundamental's own line, or two or more of the first six harmonics.
-bool looksLikeHum(const std::vector<Match>& clear);
+// Whether clear lines look like a hum series rather than the partials of notes: two or more
+// of the first six harmonics, or the fundamental's own line standing `fundamentalAloneDb`
+// above its floor (a line near 50 Hz in music is seldom that clear, hum often is).
+bool looksLikeHum(const std::vector<Match>& clear, double fundamentalAloneDb);
 
 // The fundamental the matched lines give (each line's frequency over its number, weighted by
 // how precisely it pins the fundamental down), and that weight's sum.

@@ -5,6 +5,8 @@
 #include "tools/tarvello/analysis/Decimator.h"
 #include "tools/tarvello/analysis/LineSpectrum.h"
 #include "tools/tarvello/analysis/PauseWeightedWindows.h"
+#include "tools/tarvello/analysis/PowerSpectrum.h"
+#include "tools/tarvello/analysis/ProgressReport.h"
 #include "tools/tarvello/analysis/SampleSource.h"
 #include "tools/tarvello/analysis/TrackPath.h"
 
@@ -14,15 +16,19 @@
 
 namespace
 {
-constexpr double gridStep = 0.01;      // Hz between candidate fundamentals
-constexpr double fastestDrift = 0.05;  // Hz a second that mains moves at most
-constexpr int longestGap = 8;          // points of loud programme a run of hum bridges
-constexpr double countedShare = 0.5;   // of a run's points that show a harmonic for it to count
-constexpr double harmonicShare = 0.25; // of the hum's points that show a harmonic for it to count
+constexpr double gridStep = 0.01;           // Hz between candidate fundamentals
+constexpr double fastestDrift = 0.05;       // Hz a second that mains moves at most
+constexpr int longestGap = 8;               // points of loud programme a run of hum bridges
+constexpr double fundamentalAloneDb = 20.0; // a fundamental this clear is hum on its own
+constexpr double fundamentalOffset = 0.04;  // Hz off the path a fundamental's line may lie
+constexpr std::size_t shownAtLeast = 3;     // points of a run whose lines show hum themselves
+constexpr double countedShare = 0.5;  // of a run's points that show a harmonic for it to count
+constexpr double harmonicShare = 0.3; // of the hum's points that show a harmonic for it to count
 constexpr double toneClearDb = 15.0;
 constexpr double toneSpread = 0.1; // Hz
 constexpr double toneLow = 40.0;
 constexpr double toneHigh = 70.0;
+constexpr double edgeMargin = 0.01;     // Hz inside a window's edges the lines must put hum
 constexpr double ratioDeviation = 0.05; // Hz off k x fundamental before a ratio is refined
 
 // The spectra of every point, read from the source.
@@ -33,11 +39,12 @@ struct Measured
     double seconds = 0.0;
 };
 
-Measured measure(SampleSource& source, const std::function<void(int64_t)>& progress)
+Measured measure(SampleSource& source, ProgressReport& progress)
 {
     const int channels = source.channels();
     if (channels <= 0 || source.sampleRate() <= 0)
-        throw AnalysisError("the audio has no channels or no sample rate");
+        throw AnalysisError("has no channels or no sample rate");
+    PowerSpectrum::requireLength(source);
     std::vector<Decimator> decimators;
     for (int c = 0; c < channels; ++c)
         decimators.emplace_back(source.sampleRate());
@@ -57,6 +64,7 @@ Measured measure(SampleSource& source, const std::function<void(int64_t)>& progr
                                  });
 
     source.seek(0);
+    progress.setTotal(source.frames());
     constexpr int64_t blockFrames = 16384;
     std::vector<float> block(static_cast<std::size_t>(blockFrames * channels));
     std::vector<std::vector<float>> decimated(static_cast<std::size_t>(channels));
@@ -75,13 +83,13 @@ Measured measure(SampleSource& source, const std::function<void(int64_t)>& progr
                 decimated[static_cast<std::size_t>(c)]);
         deliver();
         done += got;
-        if (progress)
-            progress(done);
+        progress.update(done);
     }
     for (int c = 0; c < channels; ++c)
         decimators[static_cast<std::size_t>(c)].finish(decimated[static_cast<std::size_t>(c)]);
     deliver();
     windows.finish();
+    progress.finish();
     return measured;
 }
 
@@ -120,7 +128,22 @@ Path follow(const Measured& measured, const SearchRange::Window& window)
     {
         path.candidate[p] = window.low + static_cast<double>(best[p]) * gridStep;
         clear[p] = CombScore::matches(measured.spectra[p], path.candidate[p], CombScore::clearDb);
-        path.present[p] = CombScore::looksLikeHum(clear[p]) ? 1 : 0;
+        // Lines whose own frequencies put the fundamental outside the window, or on its very
+        // edge (where a path leans that follows something beside the window), belong to a
+        // tone beside it.
+        const CombScore::Refined refined = CombScore::refine(clear[p]);
+        const bool inside = refined.weight > 0.0 &&
+                            refined.fundamental >= window.low + edgeMargin &&
+                            refined.fundamental <= window.high - edgeMargin;
+        // A fundamental's line alone is hum when it lies right on the path or stands very
+        // clear; one that the higher lines had to pull the path away from is a note's.
+        const bool onPath =
+            !clear[p].empty() && clear[p].front().number == 1 &&
+            std::fabs(clear[p].front().line.frequency - path.candidate[p]) <= fundamentalOffset;
+        path.present[p] = inside && CombScore::looksLikeHum(clear[p], onPath ? CombScore::clearDb
+                                                                             : fundamentalAloneDb)
+                              ? 1
+                              : 0;
     }
     // Loud programme can hide the hum for a few points; it is still there.
     for (std::size_t p = 0; p < points;)
@@ -166,7 +189,10 @@ Path follow(const Measured& measured, const SearchRange::Window& window)
             for (int k = 1; k <= CombScore::mostHarmonics; ++k)
                 if (seen[static_cast<std::size_t>(k)] >= countedShare * static_cast<double>(shown))
                     steady.push_back({k, {}});
-            hum = CombScore::looksLikeHum(steady);
+            // Bridged gaps join stretches of hum; they do not make one.
+            const std::size_t needed = std::max<std::size_t>(
+                std::min<std::size_t>(shownAtLeast, points), (end - p + 1) / 2);
+            hum = shown >= needed && CombScore::looksLikeHum(steady, 0.0);
         }
         for (std::size_t q = p; q < end; ++q)
             path.present[q] = hum ? path.present[q] : 0;
@@ -318,7 +344,7 @@ double steadyToneOutside(const Measured& measured, const SearchRange& range)
     }
     const std::size_t needed = std::max<std::size_t>(
         std::min<std::size_t>(HumTracker::shortestRun, measured.spectra.size()),
-        measured.spectra.size() / 4);
+        measured.spectra.size() / 2);
     double best = 0.0;
     std::size_t bestCount = 0;
     for (const double tone : tones)
@@ -351,6 +377,19 @@ int HumAnalysis::highestHarmonic() const
     return track.harmonics.empty() ? 0 : track.harmonics.back().number;
 }
 
+double HumAnalysis::levelDb(const HumTrack::Harmonic& harmonic) const
+{
+    double power = 0.0;
+    std::size_t count = 0;
+    for (std::size_t p = 0; p < harmonic.levelDb.size(); ++p)
+        if (track.present[p])
+        {
+            power += std::pow(10.0, harmonic.levelDb[p] / 10.0);
+            ++count;
+        }
+    return count ? 10.0 * std::log10(std::max(power / static_cast<double>(count), 1e-20)) : -200.0;
+}
+
 double HumAnalysis::strongestAboveFloorDb() const
 {
     double strongest = 0.0;
@@ -360,7 +399,7 @@ double HumAnalysis::strongestAboveFloorDb() const
 }
 
 HumAnalysis HumTracker::analyse(SampleSource& source, const SearchRange& range,
-                                const std::function<void(int64_t)>& progress)
+                                ProgressReport& progress)
 {
     const Measured measured = measure(source, progress);
     HumAnalysis analysis;

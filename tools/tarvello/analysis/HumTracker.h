@@ -18,9 +18,9 @@
 #include "tools/tarvello/analysis/SearchRange.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+class ProgressReport;
 class SampleSource;
 
 struct HumAnalysis
@@ -45,6 +45,8 @@ struct HumAnalysis
     int highestHarmonic() const;
     // The strongest harmonic's line above its floor.
     double strongestAboveFloorDb() const;
+    // A harmonic's level where the hum is present (its power averaged there), dBFS.
+    double levelDb(const HumTrack::Harmonic& harmonic) const;
 };
 
 class HumTracker
@@ -54,8 +56,8 @@ public:
     // Where hum is present this long (in points), it is hum; shorter runs are not.
     static constexpr int shortestRun = 6;
 
-    // Reads the whole source from its start; `progress` gets the frames read so far.
-    static HumAnalysis analyse(SampleSource& source,
-                               const SearchRange& range = SearchRange::mainsWindows(),
-                               const std::function<void(int64_t)>& progress = {});
+    // Reads the whole source from its start (the position is left at the end); throws
+    // AnalysisError for a source without channels or rate.
+    static HumAnalysis analyse(SampleSource& source, const SearchRange& range,
+                               ProgressReport& progress);
 };

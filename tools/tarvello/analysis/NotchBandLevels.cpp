@@ -21,37 +21,46 @@ constexpr double histogramFloorDb = -200.0;
 constexpr double histogramStepDb = 0.1;
 constexpr int histogramSize = 2200;
 
-// The band-pass that is what the notch removes: (1 - A(z)) / 2 for the notch's allpass A,
-// a peak of 1 at the centre and -3 dB points one bandwidth apart.
-class BandEnvelope
+// The band-passes that are what the notches remove: (1 - A(z)) / 2 for each notch's allpass A,
+// a peak of 1 at the centre and -3 dB points one bandwidth apart. All the bands of one channel
+// see the same sample at once, so their states lie side by side and the loop over them runs
+// in vector lanes (each band's arithmetic is the same as on its own).
+class BandEnvelopes
 {
 public:
-    BandEnvelope(double centre, double bandwidth, int sampleRate)
+    void add(double centre, double bandwidth, int sampleRate)
     {
         const double t = std::tan(std::numbers::pi * bandwidth / sampleRate);
-        k2_ = (1.0 - t) / (1.0 + t);
-        k1_ = -std::cos(2.0 * std::numbers::pi * centre / sampleRate);
+        const double k2 = (1.0 - t) / (1.0 + t);
+        const double k1 = -std::cos(2.0 * std::numbers::pi * centre / sampleRate);
+        k2_.push_back(k2);
+        c_.push_back(k1 * (1.0 + k2));
+        for (std::vector<double>* state : {&x1_, &x2_, &y1_, &y2_, &envelope_})
+            state->push_back(0.0);
     }
 
-    double next(double x)
+    void next(double x)
     {
-        // Allpass in direct form: y = k2 x + k1 (1 + k2) x1 + x2 - k1 (1 + k2) y1 - k2 y2.
-        const double c = k1_ * (1.0 + k2_);
-        const double allpass = k2_ * x + c * x1_ + x2_ - c * y1_ - k2_ * y2_;
-        x2_ = x1_;
-        x1_ = x;
-        y2_ = y1_;
-        y1_ = allpass;
-        const double band = 0.5 * (x - allpass);
-        envelope_ =
-            (1.0 - envelopeDecay) * std::fabs(detectorGain * band) + envelopeDecay * envelope_;
-        return envelope_;
+        const std::size_t bands = k2_.size();
+        for (std::size_t b = 0; b < bands; ++b)
+        {
+            // Allpass in direct form: y = k2 x + k1 (1 + k2) x1 + x2 - k1 (1 + k2) y1 - k2 y2.
+            const double allpass =
+                k2_[b] * x + c_[b] * x1_[b] + x2_[b] - c_[b] * y1_[b] - k2_[b] * y2_[b];
+            x2_[b] = x1_[b];
+            x1_[b] = x;
+            y2_[b] = y1_[b];
+            y1_[b] = allpass;
+            const double band = 0.5 * (x - allpass);
+            envelope_[b] = (1.0 - envelopeDecay) * std::fabs(detectorGain * band) +
+                           envelopeDecay * envelope_[b];
+        }
     }
+
+    double envelope(std::size_t band) const { return envelope_[band]; }
 
 private:
-    double k1_ = 0.0, k2_ = 0.0;
-    double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
-    double envelope_ = 0.0;
+    std::vector<double> k2_, c_, x1_, x2_, y1_, y2_, envelope_;
 };
 } // namespace
 
@@ -60,15 +69,14 @@ NotchBandLevels NotchBandLevels::measure(SampleSource& reader, double fundamenta
 {
     const int channels = reader.channels();
     NotchBandLevels levels;
-    std::vector<std::vector<BandEnvelope>> filters;
+    std::vector<BandEnvelopes> filters(static_cast<std::size_t>(channels)); // per channel
     for (int j = 1; j <= harmonics; ++j)
     {
         if (j * fundamental >= 0.5 * reader.sampleRate())
             break;
-        filters.emplace_back(static_cast<std::size_t>(channels),
-                             BandEnvelope(j * fundamental,
-                                          HarmonicNotchBank::bandwidthOfHarmonic(j),
-                                          reader.sampleRate()));
+        for (BandEnvelopes& channel : filters)
+            channel.add(j * fundamental, HarmonicNotchBank::bandwidthOfHarmonic(j),
+                        reader.sampleRate());
         levels.bands_.emplace_back(static_cast<std::size_t>(channels),
                                    Histogram{std::vector<double>(histogramSize, 0.0), 0.0});
     }
@@ -78,24 +86,20 @@ NotchBandLevels NotchBandLevels::measure(SampleSource& reader, double fundamenta
     constexpr int64_t blockFrames = 4096;
     std::vector<float> block(static_cast<std::size_t>(blockFrames * channels));
     int64_t done = 0;
-    std::vector<double> envelopes(filters.size() * static_cast<std::size_t>(channels));
     while (const int64_t got = reader.read(block.data(), blockFrames))
     {
-        // Sample by sample across all the filters, so that their recurrences run side by side.
         for (int64_t i = 0; i < got; ++i)
         {
-            std::size_t e = 0;
-            for (auto& band : filters)
-                for (int c = 0; c < channels; ++c)
-                    envelopes[e++] = band[static_cast<std::size_t>(c)].next(
-                        block[static_cast<std::size_t>(i * channels + c)]);
+            for (int c = 0; c < channels; ++c)
+                filters[static_cast<std::size_t>(c)].next(
+                    block[static_cast<std::size_t>(i * channels + c)]);
             if ((done + i) % samplingStep != 0)
                 continue;
-            e = 0;
-            for (auto& band : levels.bands_)
-                for (Histogram& histogram : band)
+            for (std::size_t band = 0; band < levels.bands_.size(); ++band)
+                for (int c = 0; c < channels; ++c)
                 {
-                    const double envelope = envelopes[e++];
+                    Histogram& histogram = levels.bands_[band][static_cast<std::size_t>(c)];
+                    const double envelope = filters[static_cast<std::size_t>(c)].envelope(band);
                     const double db = envelope > 1e-20 ? 20.0 * std::log10(envelope) : -400.0;
                     const int slot = std::clamp(
                         static_cast<int>(std::floor((db - histogramFloorDb) / histogramStepDb)), 0,

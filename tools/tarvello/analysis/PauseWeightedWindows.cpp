@@ -78,9 +78,7 @@ void PauseWeightedWindows::addBlockWeights(bool atEnd)
             double weights = 0.0;
             for (int64_t n = std::max<int64_t>(from, 0); n < std::min(to, received_); ++n)
             {
-                const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi *
-                                                      (static_cast<double>(n - from) + 0.5) /
-                                                      static_cast<double>(2 * block_));
+                const double w = blockTaper_[static_cast<std::size_t>(n - from)];
                 const double x = channel.samples[static_cast<std::size_t>(n - base_)];
                 sum += w * x * x;
                 weights += w;

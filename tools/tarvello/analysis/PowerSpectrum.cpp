@@ -99,7 +99,7 @@ SegmentPlan SegmentPlan::forFile(int sampleRate, int64_t frames)
     return plan;
 }
 
-PowerSpectrum PowerSpectrum::measure(SampleSource& reader, ProgressReport& progress)
+void PowerSpectrum::requireLength(const SampleSource& reader)
 {
     const double seconds =
         static_cast<double>(reader.frames()) / static_cast<double>(reader.sampleRate());
@@ -112,6 +112,11 @@ PowerSpectrum PowerSpectrum::measure(SampleSource& reader, ProgressReport& progr
                       seconds, shortestSeconds);
         throw AnalysisError(message);
     }
+}
+
+PowerSpectrum PowerSpectrum::measure(SampleSource& reader, ProgressReport& progress)
+{
+    requireLength(reader);
     return measure(reader, progress, SegmentPlan::forFile(reader.sampleRate(), reader.frames()));
 }
 

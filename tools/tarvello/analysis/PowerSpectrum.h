@@ -39,6 +39,8 @@ public:
     static constexpr double steadyCeiling = 1250.0; // Hz: 16 harmonics of 70 Hz and a margin
 
     // Throws AnalysisError when the audio is too short to analyse.
+    // Throws AnalysisError for a source too short to find and measure hum in.
+    static void requireLength(const SampleSource& reader);
     static PowerSpectrum measure(SampleSource& source, ProgressReport& progress);
     // The same segments as another measurement (so two files compare like with like); throws
     // AnalysisError when the audio is too short for them.

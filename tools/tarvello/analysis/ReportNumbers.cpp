@@ -1,97 +1,45 @@
 #include "tools/tarvello/analysis/ReportNumbers.h"
 
 #include "dsp/HarmonicNotchBank.h"
-#include "tools/tarvello/analysis/HumDetector.h"
 #include "tools/tarvello/analysis/PowerSpectrum.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace
 {
-constexpr double floorHalfWidth = 10.0;
-constexpr double humClearDb = 6.0;  // a line this far above the floor before is hum
-constexpr double leftClearDb = 0.0; // and after, hum that is left
+constexpr double humClearDb = 6.0; // a fit this far above what its neighbours add is hum
+constexpr double silence = 1e-20;  // mean square: below this a file is digital silence
+constexpr double confidence = 2.0; // standard deviations for a bound
 
-// The union of the notch bands, as sorted, non-overlapping intervals.
-std::vector<std::pair<double, double>> notchBands(double fundamental, int harmonics)
+using Bands = std::vector<std::pair<double, double>>;
+
+// Bands around the harmonics, `extra` Hz wider than the notch widths, as sorted,
+// non-overlapping intervals.
+Bands bandsAround(const std::vector<HarmonicComparison>& rows, double extra)
 {
-    std::vector<std::pair<double, double>> bands;
-    for (int k = 1; k <= harmonics; ++k)
+    Bands bands;
+    for (const HarmonicComparison& row : rows)
     {
-        const double centre = k * fundamental;
-        const double half = ReportNumbers::notchHalfWidth(k);
-        if (!bands.empty() && centre - half <= bands.back().second)
-            bands.back().second = centre + half;
+        const double half = ReportNumbers::notchHalfWidth(row.number) + extra;
+        const double low = std::max(0.0, row.frequency - half);
+        if (!bands.empty() && low <= bands.back().second)
+            bands.back().second = std::max(bands.back().second, row.frequency + half);
         else
-            bands.emplace_back(centre - half, centre + half);
+            bands.emplace_back(low, row.frequency + half);
     }
     return bands;
 }
 
-// Mean-square power inside the bands.
-double inside(const PowerSpectrum& spectrum, const std::vector<std::pair<double, double>>& bands)
+double within(const PowerSpectrum& spectrum, const Bands& bands, double low, double high)
 {
     double total = 0.0;
     for (const auto& [from, to] : bands)
-        total += spectrum.bandPower(std::max(from, 0.0), to);
-    return total;
-}
-
-double broadband(const PowerSpectrum& spectrum, const std::vector<std::pair<double, double>>& bands)
-{
-    const double low = 20.0;
-    const double high = std::min(20000.0, 0.45 * spectrum.sampleRate());
-    double total = spectrum.bandPower(low, high);
-    for (const auto& [from, to] : bands)
         if (to > low && from < high)
-            total -= spectrum.bandPower(std::max(from, low), std::min(to, high));
-    return std::max(total, 0.0);
-}
-
-// The bins of the line at harmonic `frequency` in the fine view: the main lobe around the
-// strongest peak near it, with room for a mains frequency that wanders a little.
-struct LineBins
-{
-    double low = 0.0;
-    double high = 0.0;
-};
-
-LineBins lineBins(const PowerSpectrum& fine, double frequency)
-{
-    constexpr double wander = 0.0005;
-    const double search = HumDetector::bandHalfWidth(fine, 1, frequency);
-    const double centre = fine.peakFrequency(frequency, search);
-    const double half = fine.mainLobeHalfWidth() + wander * frequency;
-    return {centre - half, centre + half};
-}
-
-// The line within `bins` against the floor around it (10 Hz either side, the line's own bins
-// left out): its mean-square power with the floor taken off, and whether that is clear of
-// what a line as high as the floor's median would carry.
-struct Line
-{
-    double power = 0.0;      // mean square, floor taken off
-    double floorPower = 0.0; // mean square of a line that would just reach the floor's level
-    bool clear = false;
-};
-
-Line lineAt(const PowerSpectrum& fine, const LineBins& bins, double clearDb)
-{
-    const double centre = 0.5 * (bins.low + bins.high);
-    const double floorMedian = fine.floorPower(centre, floorHalfWidth);
-    const double ring = fine.bandPower(centre - floorHalfWidth, centre + floorHalfWidth) -
-                        fine.bandPower(bins.low, bins.high);
-    const double ringBins =
-        2.0 * floorHalfWidth / fine.binWidth() - (bins.high - bins.low) / fine.binWidth();
-    const double lineBinCount = (bins.high - bins.low) / fine.binWidth() + 1.0;
-    const double floorPerBin = std::max(ring, 0.0) / std::max(ringBins, 1.0);
-    Line line;
-    line.power = std::max(fine.bandPower(bins.low, bins.high) - floorPerBin * lineBinCount, 0.0);
-    line.floorPower = floorMedian / 2.0;
-    line.clear = powerToDb(line.power) >= powerToDb(line.floorPower) + clearDb;
-    return line;
+            total += spectrum.bandPower(std::max(from, low), std::min(to, high));
+    return total;
 }
 
 // dBFS of a mean-square power as the level of a sine that has it.
@@ -99,7 +47,42 @@ double sineLevelDb(double meanSquare)
 {
     return powerToDb(2.0 * meanSquare);
 }
+
+// What the fits say was there and is left. The level-weighted fits see less of the programme
+// and so measure deeper; where they claim more than the even ones allow (a cut that follows
+// the programme: deep in the pauses, shallow under the notes), the even ones hold.
+struct Measured
+{
+    double before;
+    double left;
+    bool atMost; // `left` is a bound
+};
+
+Measured measuredLeft(const FitEstimate& even, const FitEstimate& weighted)
+{
+    const auto of = [](const FitEstimate& fit)
+    {
+        return Measured{fit.before, fit.afterMeasurable() ? fit.after : fit.afterBound(),
+                        !fit.afterMeasurable()};
+    };
+    const Measured byLevel = of(weighted);
+    const double evenLeast = even.after - confidence * even.afterSpread;
+    const bool allowed = evenLeast <= 0.0 || byLevel.left <= 0.0 ||
+                         byLevel.before / byLevel.left <= even.before / evenLeast;
+    return allowed ? byLevel : of(even);
+}
+
 } // namespace
+
+bool BandLevels::silentBefore() const
+{
+    return ReportNumbers::isDigitalSilence(beforeDb);
+}
+
+bool BandLevels::silentAfter() const
+{
+    return ReportNumbers::isDigitalSilence(afterDb);
+}
 
 bool ReportNumbers::isDigitalSilence(double levelDb)
 {
@@ -108,14 +91,14 @@ bool ReportNumbers::isDigitalSilence(double levelDb)
 
 bool ReportNumbers::beforeIsSilent() const
 {
-    return isDigitalSilence(otherBeforeDb) && isDigitalSilence(broadbandBeforeDb) &&
+    return insideNotches.silentBefore() && nearNotches.silentBefore() && elsewhere.silentBefore() &&
            (humHarmonics == 0 || isDigitalSilence(humBeforeDb));
 }
 
 bool ReportNumbers::afterIsSilent() const
 {
-    return isDigitalSilence(otherAfterDb) && isDigitalSilence(broadbandAfterDb) &&
-           (humHarmonics == 0 || isDigitalSilence(humAfterDb));
+    return insideNotches.silentAfter() && nearNotches.silentAfter() && elsewhere.silentAfter() &&
+           (humHarmonics == 0 || humAfterSilent);
 }
 
 double ReportNumbers::notchHalfWidth(int number)
@@ -124,49 +107,84 @@ double ReportNumbers::notchHalfWidth(int number)
 }
 
 ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpectrum& after,
-                                     double fundamental, int harmonics)
+                                     const HumTrack& track, const std::vector<HarmonicFit>& fits)
 {
     ReportNumbers numbers;
-    numbers.fundamental = fundamental;
-    numbers.harmonics = harmonics;
-    const PowerSpectrum fineBefore = before.fine();
-    const PowerSpectrum fineAfter = after.fine();
-    double humBefore = 0.0;
-    double humAfter = 0.0;
-    double linesAfter = 0.0;
-    for (int k = 1; k <= harmonics; ++k)
+    double sum = 0.0;
+    std::size_t present = 0;
+    for (std::size_t p = 0; p < track.points(); ++p)
+        if (track.present.empty() || track.present[p])
+        {
+            sum += track.fundamental[p];
+            ++present;
+        }
+    numbers.fundamental = present ? sum / static_cast<double>(present) : track.fundamentalAt(0.0);
+    numbers.harmonics = static_cast<int>(fits.size());
+    FitEstimate evenTotal;
+    FitEstimate weightedTotal;
+    double evenVariance = 0.0;
+    double weightedVariance = 0.0;
+    for (const HarmonicFit& fit : fits)
     {
-        const double f = k * fundamental;
-        if (f + floorHalfWidth >= 0.45 * before.sampleRate())
-            break;
-        if (f + floorHalfWidth >= PowerSpectrum::steadyCeiling)
-            break;
-        const LineBins bins = lineBins(fineBefore, f);
-        const Line lineBefore = lineAt(fineBefore, bins, humClearDb);
-        const Line lineAfter = lineAt(fineAfter, bins, leftClearDb);
-        HarmonicComparison row{
-            k,
-            f,
-            lineBefore.clear,
-            sineLevelDb(lineBefore.power),
-            sineLevelDb(lineAfter.clear ? lineAfter.power : lineAfter.floorPower),
-            !lineAfter.clear};
+        const FitEstimate& w = fit.weighted;
+        const bool hum =
+            w.before > 0.0 && sineLevelDb(w.before) >= sineLevelDb(w.beforeFloor) + humClearDb;
+        const Measured measured = measuredLeft(fit.even, fit.weighted);
+        HarmonicComparison row{fit.number,
+                               fit.number * numbers.fundamental,
+                               hum,
+                               sineLevelDb(measured.before),
+                               sineLevelDb(measured.left),
+                               measured.atMost,
+                               measured.left < silence};
         if (row.hum)
         {
             ++numbers.humHarmonics;
-            humBefore += lineBefore.power;
-            humAfter += lineAfter.clear ? lineAfter.power : lineAfter.floorPower;
-            numbers.humAfterAtMost = numbers.humAfterAtMost || row.afterAtFloor;
-            linesAfter += lineAfter.power;
+            for (auto [total, one, variance] :
+                 {std::tuple{&evenTotal, &fit.even, &evenVariance},
+                  std::tuple{&weightedTotal, &fit.weighted, &weightedVariance}})
+            {
+                total->before += one->before;
+                total->beforeFloor += one->beforeFloor;
+                total->after += one->after;
+                *variance += one->afterSpread * one->afterSpread;
+            }
         }
         numbers.rows.push_back(row);
     }
-    numbers.humBeforeDb = sineLevelDb(humBefore);
-    numbers.humAfterDb = sineLevelDb(humAfter);
-    const auto bands = notchBands(fundamental, harmonics);
-    numbers.otherBeforeDb = sineLevelDb(std::max(inside(before, bands) - humBefore, 0.0));
-    numbers.otherAfterDb = sineLevelDb(std::max(inside(after, bands) - linesAfter, 0.0));
-    numbers.broadbandBeforeDb = sineLevelDb(broadband(before, bands));
-    numbers.broadbandAfterDb = sineLevelDb(broadband(after, bands));
+    // The harmonics' errors are independent: the total's bound is the sum's, not the sum of
+    // the bounds.
+    evenTotal.afterSpread = std::sqrt(evenVariance);
+    weightedTotal.afterSpread = std::sqrt(weightedVariance);
+    const Measured total = measuredLeft(evenTotal, weightedTotal);
+    numbers.humAfterAtMost = total.atMost;
+    numbers.humBeforeDb = sineLevelDb(total.before);
+    numbers.humAfterDb = sineLevelDb(total.left);
+    numbers.humAfterSilent = numbers.humHarmonics > 0 && total.left < silence;
+    // The programme's bands are long-term averages: the hum in them is its power over time.
+    const double humBefore = evenTotal.before;
+    const double linesAfter = std::max(evenTotal.after, 0.0);
+
+    const Bands inside = bandsAround(numbers.rows, 0.0);
+    const Bands inAndNear = bandsAround(numbers.rows, nearWidth);
+    const double low = 20.0;
+    const double high = std::min(20000.0, 0.45 * before.sampleRate());
+    const auto levels = [&](const PowerSpectrum& spectrum, double hum, BandLevels& in,
+                            BandLevels& near, BandLevels& rest, bool isBefore)
+    {
+        const double insidePower = within(spectrum, inside, 0.0, high);
+        const double bothPower = within(spectrum, inAndNear, 0.0, high);
+        const double all = spectrum.bandPower(low, high);
+        const double inBand = std::max(insidePower - hum, 0.0);
+        const double nearBand = std::max(bothPower - insidePower, 0.0);
+        const double restBand = std::max(all - within(spectrum, inAndNear, low, high), 0.0);
+        (isBefore ? in.beforeDb : in.afterDb) = inBand < silence ? -200.0 : sineLevelDb(inBand);
+        (isBefore ? near.beforeDb : near.afterDb) =
+            nearBand < silence ? -200.0 : sineLevelDb(nearBand);
+        (isBefore ? rest.beforeDb : rest.afterDb) =
+            restBand < silence ? -200.0 : sineLevelDb(restBand);
+    };
+    levels(before, humBefore, numbers.insideNotches, numbers.nearNotches, numbers.elsewhere, true);
+    levels(after, linesAfter, numbers.insideNotches, numbers.nearNotches, numbers.elsewhere, false);
     return numbers;
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The before/after comparison of a report, like with like: the same segments of both files
-// and the same bins. At each harmonic only the line that stands above the local noise floor
-// counts as hum (the floor is taken off); the total covers the harmonics that had a line in
-// the file before. Beside it: what else lies inside the notch bands (programme the notches
-// also touch), and the broadband level outside them (what the effect should leave alone).
+// The before/after comparison of a report. Each harmonic's hum is measured coherently in both
+// files along the hum track of the file before (HarmonicFits): what was removed, per harmonic
+// and in total, and a bound where what is left cannot be measured. The programme is compared
+// in the long-term spectra of both files, on the same segments, in three bands: inside the
+// notch widths around the harmonics (the hum taken off), near them (15 Hz further out on
+// either side), and everywhere else.
+
+#include "tools/tarvello/analysis/HarmonicFits.h"
 
 #include <vector>
 
@@ -13,26 +16,51 @@ struct HarmonicComparison
 {
     int number;
     double frequency;
-    bool hum;          // a line stood above the floor here before
+    bool hum;          // the file before has a line here
     double beforeDb;   // the line's level before, dBFS (a full-scale sine is 0)
     double afterDb;    // and after; where afterAtFloor, the most that can be left
-    bool afterAtFloor; // no line left above the floor after
+    bool afterAtFloor; // what is left is below what can be measured
+    bool afterSilent;  // the file after is digital silence there
+};
+
+// A band's level before and after; digital silence has no level to compare.
+struct BandLevels
+{
+    double beforeDb = -200.0;
+    double afterDb = -200.0;
+
+    bool silentBefore() const;
+    bool silentAfter() const;
+    double changeDb() const { return afterDb - beforeDb; }
 };
 
 struct ReportNumbers
 {
-    double fundamental = 0.0;
-    int harmonics = 0;
+    double fundamental = 0.0; // the mean of the track
+    int harmonics = 0;        // rows compared
     std::vector<HarmonicComparison> rows;
     int humHarmonics = 0;     // rows with hum
-    double humBeforeDb = 0.0; // the hum lines together, dBFS
+    double humBeforeDb = 0.0; // the hum together, dBFS
     double humAfterDb = 0.0;
-    bool humAfterAtMost = false; // some harmonic is at the floor: the hum left is at most this
-    double otherBeforeDb = 0.0;  // everything else inside the notch bands
-    double otherAfterDb = 0.0;
-    double broadbandBeforeDb = 0.0; // 20 Hz to 20 kHz (or Nyquist) outside the notch bands
-    double broadbandAfterDb = 0.0;
+    bool humAfterAtMost = false; // some harmonic's figure is a bound: the hum left is at most this
+    bool humAfterSilent = false; // nothing at all is left: the file after is digital silence
+    BandLevels insideNotches;    // programme within the notch widths, the hum taken off
+    BandLevels nearNotches;      // programme up to 15 Hz beyond them
+    BandLevels elsewhere;        // 20 Hz to 20 kHz (or Nyquist) away from both
     double autoSensitivityDb = 0.0; // what --sensitivity auto takes for the file before
+
+    double humRemovedDb() const { return humBeforeDb - humAfterDb; }
+    double broadbandChangeDb() const { return elsewhere.changeDb(); }
+
+    // `after` must be measured on `before`'s segments; `fits` along the track of `before`.
+    static ReportNumbers compare(const PowerSpectrum& before, const PowerSpectrum& after,
+                                 const HumTrack& track, const std::vector<HarmonicFit>& fits);
+
+    // Half the band around harmonic k that counts as inside the notches: two notch bandwidths
+    // (the notch bank's bandwidth law), as far as a notch at full depth takes a quarter dB.
+    static double notchHalfWidth(int number);
+    // How far beyond the notch widths the band near them reaches.
+    static constexpr double nearWidth = 15.0;
 
     // A level at the floor of the dB scale (-200 dB) is digital silence: no sample but zero
     // where it was measured. A change against it would be a figure made up by the floor, so
@@ -40,16 +68,4 @@ struct ReportNumbers
     static bool isDigitalSilence(double levelDb);
     bool beforeIsSilent() const; // every level of the file before is digital silence
     bool afterIsSilent() const;
-
-    double humRemovedDb() const { return humBeforeDb - humAfterDb; }
-    double otherChangeDb() const { return otherAfterDb - otherBeforeDb; }
-    double broadbandChangeDb() const { return broadbandAfterDb - broadbandBeforeDb; }
-
-    // `after` must be measured on `before`'s segments.
-    static ReportNumbers compare(const PowerSpectrum& before, const PowerSpectrum& after,
-                                 double fundamental, int harmonics);
-
-    // Half the band around harmonic k that counts as inside the notches: two notch bandwidths
-    // (by the notch bank's law), as far as a notch at full depth takes a quarter dB.
-    static double notchHalfWidth(int number);
 };

@@ -3,7 +3,6 @@
 // 1 % (grids stray less; a tape transfer at another speed needs a range of its own), or one
 // range the user gives.
 
-#include <string>
 #include <vector>
 
 struct SearchRange
@@ -13,12 +12,11 @@ struct SearchRange
         double low;
         double high;
     };
-    std::vector<Window> windows;
+    std::vector<Window> windows = {{49.5, 50.5}, {59.4, 60.6}};
     bool mains = true;
 
-    static SearchRange mainsWindows();
+    static SearchRange mainsWindows() { return {}; }
     static SearchRange between(double low, double high);
 
     bool contains(double frequency) const;
-    std::string text() const; // "within 1 % of 50 or 60 Hz", "between 40 and 45 Hz"
 };

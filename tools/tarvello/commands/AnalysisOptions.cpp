@@ -1,5 +1,7 @@
 #include "tools/tarvello/commands/AnalysisOptions.h"
 
+#include "tools/tarvello/analysis/HumTracker.h"
+
 #include "tools/tarvello/analysis/TarvelloParameters.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
@@ -11,25 +13,43 @@ SearchRange parseSearchRange(const std::string& option, const std::string& text)
 {
     using namespace TarvelloParameter;
     const std::size_t dash = text.find('-', 1);
-    SearchRange range;
+    double low = 0.0;
+    double high = 0.0;
     if (dash != std::string::npos)
     {
-        range.low = parseNumber(option, text.substr(0, dash));
-        range.high = parseNumber(option, text.substr(dash + 1));
+        low = parseNumber(option, text.substr(0, dash));
+        high = parseNumber(option, text.substr(dash + 1));
     }
-    if (dash == std::string::npos || range.low < frequencyMin || range.high > frequencyMax ||
-        range.high - range.low < 1.0)
+    if (dash == std::string::npos || low < frequencyMin || high > frequencyMax || high - low < 1.0)
         throw UsageError("--" + option + " " + text +
                          " is not a search range; give LOW-HIGH in Hz, at least 1 Hz apart, "
                          "within 40-70 (such as 55-65)");
-    return range;
+    return SearchRange::between(low, high);
 }
 
-RunError noHumFound(const std::string& file, const SearchRange& range, const std::string& remedy)
+RunError noHumFound(const std::string& file, const SearchRange& range, const HumAnalysis& analysis,
+                    const std::string& remedy)
 {
-    char between[64];
-    std::snprintf(between, sizeof(between), "between %g and %g Hz", range.low, range.high);
-    return RunError("no mains hum found in " + file + " " + between + remedy);
+    char where[64];
+    if (range.mains)
+        std::snprintf(where, sizeof(where), "within 1 %% of 50 or 60 Hz");
+    else
+        std::snprintf(where, sizeof(where), "between %g and %g Hz", range.windows.front().low,
+                      range.windows.front().high);
+    const std::string tone = steadyToneNote(analysis);
+    return RunError("no mains hum found in " + file + " " + where +
+                    (tone.empty() ? "" : "; " + tone) + remedy);
+}
+
+std::string steadyToneNote(const HumAnalysis& analysis)
+{
+    if (analysis.steadyTone <= 0.0)
+        return {};
+    char text[96];
+    std::snprintf(text, sizeof(text),
+                  "a steady tone at %.1f Hz, not mains hum; use --range to treat it",
+                  analysis.steadyTone);
+    return text;
 }
 
 Sensitivity parseSensitivity(const std::string& option, const std::string& text)

@@ -1,6 +1,6 @@
-#include "tools/tarvello/analysis/HumDetector.h"
+#include "tools/tarvello/analysis/HumRecommendation.h"
+#include "tools/tarvello/analysis/HumTracker.h"
 #include "tools/tarvello/analysis/NotchBandLevels.h"
-#include "tools/tarvello/analysis/PowerSpectrum.h"
 #include "tools/tarvello/analysis/Sensitivity.h"
 #include "tools/tarvello/audio/AudioReader.h"
 #include "tools/tarvello/commands/AnalysisOptions.h"
@@ -15,17 +15,20 @@
 
 int runDetect(const Arguments& args)
 {
-    CommandLine line("detect IN... [options]",
-                     "Estimates the mains hum in each IN: its fundamental between 45 and 65 Hz\n"
-                     "(to 0.01 Hz), which harmonics stand above the noise floor, and the settings\n"
-                     "to remove it. Hum is what stays through the whole file at one frequency and\n"
-                     "level; notes and voices do not. Exits with 1 when no hum is found (in any\n"
-                     "of the files).",
-                     {{"range", 0, "LOW-HIGH", "search the fundamental there (default 45-65 Hz)"},
-                      {"json", 0, "", "machine-readable results (an array for several files)"},
-                      Batch::jobsOption(),
-                      {"quiet", 'q', "", "no progress display"}},
-                     1, SIZE_MAX);
+    CommandLine line(
+        "detect IN... [options]",
+        "Follows the mains hum through each IN: its fundamental within 1 % of 50 or 60 Hz\n"
+        "(to 0.01 Hz) as it moves, where in the file it is, which harmonics (up to 40)\n"
+        "stand above the noise floor, and the settings that remove it with either engine.\n"
+        "Hum is a series of harmonics that stays at its frequency while notes and voices\n"
+        "come and go. Exits with 1 when no hum is found (in any of the files).",
+        {{"range", 0, "LOW-HIGH",
+          "search the fundamental there instead (within 40-70 Hz, such as 40-45 for a slow tape)"},
+         {"json", 0, "",
+          "machine-readable results with the whole track (an array for several files)"},
+         Batch::jobsOption(),
+         {"quiet", 'q', "", "no progress display"}},
+        1, SIZE_MAX);
     line.parse(args);
     if (line.answerHelpOrVersion())
         return ExitStatus::success;
@@ -42,12 +45,13 @@ int runDetect(const Arguments& args)
     {
         AudioReader reader(paths[i]);
         const Progress::Style fileStyle = several ? Progress::Style::quiet : style;
-        const HumEstimate estimate = HumDetector::detect(measureSpectrum(reader, fileStyle), range);
-        if (!estimate.found)
-            throw noHumFound(reader.path(), range);
-        const Sensitivity sensitivity = Sensitivity::choose(measureNotchBands(
-            reader, estimate.fundamental, estimate.recommendedHarmonics, fileStyle));
-        return writer->estimate(reader.path(), estimate, sensitivity,
+        const HumAnalysis analysis = trackHum(reader, range, fileStyle);
+        if (!analysis.track.found)
+            throw noHumFound(reader.path(), range, analysis);
+        const NotchSettings notch = notchSettingsFor(analysis);
+        const Sensitivity sensitivity = Sensitivity::choose(
+            measureNotchBands(reader, notch.frequency, notch.harmonics, fileStyle));
+        return writer->estimate(reader.path(), analysis, sensitivity,
                                 several ? reader.path() : std::string());
     };
     const std::vector<Batch::Result> results =

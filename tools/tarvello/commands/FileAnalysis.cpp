@@ -35,6 +35,22 @@ PowerSpectrum measureSpectrum(AudioReader& reader, Progress::Style style, const 
                    { return PowerSpectrum::measure(reader, progress, plan); });
 }
 
+HumAnalysis trackHum(AudioReader& reader, const SearchRange& range, Progress::Style style)
+{
+    return analyse(reader, "following the hum in ", style,
+                   [&](Progress& progress)
+                   { return HumTracker::analyse(reader, range, progress); });
+}
+
+std::vector<HarmonicFit> fitHarmonics(AudioReader& before, AudioReader& after,
+                                      const HumTrack& track, const std::vector<int>& numbers,
+                                      Progress::Style style)
+{
+    return analyse(before, "measuring the hum in ", style,
+                   [&](Progress& progress)
+                   { return HarmonicFits::measure(before, after, track, numbers, progress); });
+}
+
 NotchBandLevels measureNotchBands(AudioReader& reader, double fundamental, int harmonics,
                                   Progress::Style style)
 {

@@ -1,11 +1,15 @@
 #include "tools/tarvello/commands/JsonResults.h"
 
-#include "tools/tarvello/analysis/HumDetector.h"
+#include "tools/tarvello/analysis/HumRecommendation.h"
+#include "tools/tarvello/analysis/HumTracker.h"
+#include "tools/tarvello/analysis/PowerSpectrum.h"
 #include "tools/tarvello/analysis/ReportNumbers.h"
 #include "tools/tarvello/analysis/Sensitivity.h"
 #include "tools/tarvello/commands/JsonWriter.h"
 #include "tools/tarvello/commands/PluginFacts.h"
 #include "tools/tarvello/hosting/PresetFile.h"
+
+#include <cmath>
 
 namespace
 {
@@ -28,29 +32,86 @@ void change(JsonWriter& json, const char* key, double beforeDb, double afterDb)
         json.value(afterDb - beforeDb);
 }
 
-void writeMembers(JsonWriter& json, const HumEstimate& estimate, const Sensitivity& sensitivity)
+void writeBand(JsonWriter& json, const char* name, const BandLevels& band)
 {
-    json.key("found").value(estimate.found);
-    json.key("fundamentalHz").value(estimate.fundamental);
-    json.key("harmonicsAboveFloor").value(estimate.harmonicsAboveFloor);
+    json.key(name).beginObject();
+    level(json, "beforeDbfs", band.beforeDb);
+    level(json, "afterDbfs", band.afterDb);
+    change(json, "changeDb", band.beforeDb, band.afterDb);
+    json.endObject();
+}
+
+void writeTrack(JsonWriter& json, const HumTrack& track)
+{
+    json.key("track").beginObject();
+    json.key("hopSeconds").value(track.hopSeconds);
+    json.key("fundamentalHz").beginArray();
+    for (const double f : track.fundamental)
+        json.value(f);
+    json.endArray();
+    json.key("present").beginArray();
+    for (const uint8_t present : track.present)
+        json.value(present != 0);
+    json.endArray();
     json.key("harmonics").beginArray();
-    for (const HarmonicReading& reading : estimate.harmonics)
+    for (const HumTrack::Harmonic& harmonic : track.harmonics)
+    {
+        json.beginObject().key("number").value(harmonic.number);
+        json.key("levelDbfs").beginArray();
+        for (const float level : harmonic.levelDb)
+            json.value(static_cast<double>(level));
+        json.endArray().endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+void writeMembers(JsonWriter& json, const HumAnalysis& analysis, const Sensitivity& sensitivity)
+{
+    const NotchSettings notch = notchSettingsFor(analysis);
+    json.key("found").value(analysis.track.found);
+    const auto hundredths = [](double hz) { return std::round(hz * 100.0) / 100.0; };
+    json.key("fundamentalHz").value(hundredths(analysis.meanFundamental));
+    json.key("lowestHz").value(hundredths(analysis.lowestFundamental));
+    json.key("highestHz").value(hundredths(analysis.highestFundamental));
+    json.key("present").beginArray();
+    for (const HumAnalysis::Span& span : analysis.spans)
+        json.beginObject()
+            .key("startSeconds")
+            .value(span.start)
+            .key("endSeconds")
+            .value(span.end)
+            .endObject();
+    json.endArray();
+    json.key("harmonicsAboveFloor").value(static_cast<int>(analysis.track.harmonics.size()));
+    json.key("harmonics").beginArray();
+    for (const HumTrack::Harmonic& harmonic : analysis.track.harmonics)
     {
         json.beginObject();
-        json.key("number").value(reading.number);
-        json.key("frequencyHz").value(reading.frequency);
-        json.key("levelDbfs").value(reading.levelDb);
-        json.key("aboveFloorDb").value(reading.prominenceDb);
-        json.key("hum").value(reading.aboveFloor);
+        json.key("number").value(harmonic.number);
+        json.key("ratio").value(harmonic.ratio);
+        json.key("frequencyHz").value(harmonic.ratio * analysis.meanFundamental);
+        json.key("levelDbfs").value(analysis.levelDb(harmonic));
+        json.key("aboveFloorDb").value(harmonic.aboveFloorDb);
         json.endObject();
     }
     json.endArray();
+    json.key("steadyToneHz");
+    if (analysis.steadyTone > 0.0)
+        json.value(analysis.steadyTone);
+    else
+        json.null();
     json.key("recommended").beginObject();
-    json.key("frequency").value(estimate.fundamental);
-    json.key("harmonics").value(estimate.recommendedHarmonics);
-    json.key("gain").value(estimate.recommendedGainDb);
+    json.key("engine").value("notch");
+    json.key("frequency").value(notch.frequency);
+    json.key("harmonics").value(notch.harmonics);
+    json.key("gain").value(notch.gainDb);
     json.key("sensitivity").value(sensitivity.db());
     json.endObject();
+    json.key("recommendedSubtract").beginObject();
+    json.key("engine").value("subtract");
+    json.key("harmonics").value(subtractHarmonicsFor(analysis));
+    json.endObject();
+    writeTrack(json, analysis.track);
 }
 
 void writeMembers(JsonWriter& json, const ReportNumbers& numbers)
@@ -67,7 +128,7 @@ void writeMembers(JsonWriter& json, const ReportNumbers& numbers)
         if (row.hum)
         {
             level(json, "beforeDbfs", row.beforeDb);
-            level(json, "afterDbfs", row.afterDb);
+            level(json, "afterDbfs", row.afterSilent ? powerToDb(0.0) : row.afterDb);
             json.key("afterAtNoiseFloor").value(row.afterAtFloor);
         }
         json.endObject();
@@ -75,14 +136,13 @@ void writeMembers(JsonWriter& json, const ReportNumbers& numbers)
     json.endArray();
     json.key("humHarmonics").value(numbers.humHarmonics);
     level(json, "humBeforeDbfs", numbers.humBeforeDb);
-    level(json, "humAfterDbfs", numbers.humAfterDb);
+    const double humAfterDb = numbers.humAfterSilent ? powerToDb(0.0) : numbers.humAfterDb;
+    level(json, "humAfterDbfs", humAfterDb);
     json.key("humAfterAtMost").value(numbers.humAfterAtMost);
-    change(json, "humRemovedDb", numbers.humAfterDb, numbers.humBeforeDb); // before - after
-    level(json, "otherInNotchBandsBeforeDbfs", numbers.otherBeforeDb);
-    level(json, "otherInNotchBandsAfterDbfs", numbers.otherAfterDb);
-    level(json, "broadbandBeforeDbfs", numbers.broadbandBeforeDb);
-    level(json, "broadbandAfterDbfs", numbers.broadbandAfterDb);
-    change(json, "broadbandChangeDb", numbers.broadbandBeforeDb, numbers.broadbandAfterDb);
+    change(json, "humRemovedDb", humAfterDb, numbers.humBeforeDb); // before - after
+    writeBand(json, "programmeInsideNotches", numbers.insideNotches);
+    writeBand(json, "programmeNearNotches", numbers.nearNotches);
+    writeBand(json, "programmeElsewhere", numbers.elsewhere);
     json.key("digitalSilence").beginObject();
     json.key("before").value(numbers.beforeIsSilent());
     json.key("after").value(numbers.afterIsSilent());
@@ -91,12 +151,12 @@ void writeMembers(JsonWriter& json, const ReportNumbers& numbers)
 }
 } // namespace
 
-std::string JsonResults::estimate(const std::string& file, const HumEstimate& estimate,
+std::string JsonResults::estimate(const std::string& file, const HumAnalysis& analysis,
                                   const Sensitivity& sensitivity, const std::string&) const
 {
     JsonWriter json;
     json.beginObject().key("file").value(file);
-    writeMembers(json, estimate, sensitivity);
+    writeMembers(json, analysis, sensitivity);
     json.endObject();
     return json.text();
 }

@@ -1,4 +1,4 @@
-#include "tools/tarvello/analysis/HumDetector.h"
+#include "tools/tarvello/analysis/HumRecommendation.h"
 #include "tools/tarvello/analysis/NotchBandLevels.h"
 #include "tools/tarvello/analysis/PowerSpectrum.h"
 #include "tools/tarvello/analysis/Sensitivity.h"
@@ -140,11 +140,13 @@ void resolveFromTheHum(TarvelloSettings& settings, AudioReader& reader, const Se
                        Progress::Style style, bool several,
                        const std::function<void(const std::string&)>& say)
 {
-    const HumEstimate estimate = HumDetector::detect(measureSpectrum(reader, style), range);
-    if (!estimate.found)
-        throw noHumFound(reader.path(), range, "; give --frequency, --harmonics and --gain");
-    settings.resolveAuto(estimate);
-    say(formatted("hum found at %.2f Hz", estimate.fundamental) +
+    const HumAnalysis analysis = trackHum(reader, range, style);
+    if (!analysis.track.found)
+        throw noHumFound(reader.path(), range, analysis,
+                         "; give --frequency, --harmonics and --gain");
+    const NotchSettings recommended = notchSettingsFor(analysis);
+    settings.resolveAuto(recommended);
+    say(formatted("hum found at %.2f Hz", recommended.frequency) +
         (several ? " in " + reader.path() : std::string()));
     reader.seek(0);
 }
@@ -226,7 +228,8 @@ std::vector<OptionSpec> processOptionSpecs()
     options.push_back(
         {"no-clip", 0, "", "refuse to write an integer or compressed output that would clip"});
     options.push_back(
-        {"range", 0, "LOW-HIGH", "with --frequency auto: search the hum there (default 45-65 Hz)"});
+        {"range", 0, "LOW-HIGH",
+         "with --frequency auto: search the hum there (default: within 1 % of 50 or 60 Hz)"});
     options.push_back({"block", 0, "FRAMES",
                        "frames per block handed to the plug-in (default " +
                            std::to_string(BlockProcessor::defaultBlockSize) + ")"});

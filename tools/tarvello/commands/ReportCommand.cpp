@@ -1,4 +1,7 @@
-#include "tools/tarvello/analysis/HumDetector.h"
+#include "tools/tarvello/analysis/CombScore.h"
+#include "tools/tarvello/analysis/Decimator.h"
+#include "tools/tarvello/analysis/HumRecommendation.h"
+#include "tools/tarvello/analysis/HumTracker.h"
 #include "tools/tarvello/analysis/NotchBandLevels.h"
 #include "tools/tarvello/analysis/PowerSpectrum.h"
 #include "tools/tarvello/analysis/ReportNumbers.h"
@@ -14,7 +17,9 @@
 #include "tools/tarvello/commands/ResultWriter.h"
 #include "tools/tarvello/commands/TarvelloSettings.h"
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -37,22 +42,44 @@ std::string reportOn(const ReportJob& job, TarvelloSettings settings, Progress::
                        std::to_string(afterFile.sampleRate()) + " Hz); compare files of one rate");
     const PowerSpectrum before = measureSpectrum(beforeFile, style);
     const PowerSpectrum after = measureSpectrum(afterFile, style, before.plan());
-    // Every harmonic the plug-in can process, unless told otherwise.
-    if (!settings.harmonics && !settings.autoHarmonics)
-        settings.harmonics = HumDetector::harmonicsExamined;
-    if (!settings.frequency || settings.autoHarmonics)
+    // The hum's track in the file before, or the frequency given held through it.
+    HumTrack track;
+    std::vector<int> compared;
+    int notchHarmonics = settings.harmonics.value_or(16);
+    if (settings.frequency)
     {
-        const HumEstimate estimate = HumDetector::detect(before);
-        if (!estimate.found)
-            throw noHumFound(job.beforePath, SearchRange{}, "; give --frequency and --harmonics");
-        settings.autoFrequency = !settings.frequency;
-        settings.resolveAuto(estimate);
+        track.fundamental = {*settings.frequency};
+        track.present = {1};
+        for (int k = 1; k <= notchHarmonics; ++k)
+            compared.push_back(k);
     }
-    ReportNumbers numbers =
-        ReportNumbers::compare(before, after, *settings.frequency, *settings.harmonics);
+    else
+    {
+        const HumAnalysis analysis = trackHum(beforeFile, SearchRange{}, style);
+        if (!analysis.track.found)
+            throw noHumFound(job.beforePath, SearchRange{}, analysis,
+                             "; give --frequency and --harmonics");
+        track = analysis.track;
+        if (settings.harmonics)
+            for (int k = 1; k <= *settings.harmonics; ++k)
+                compared.push_back(k);
+        else
+            for (const HumTrack::Harmonic& harmonic : track.harmonics)
+                compared.push_back(harmonic.number);
+        notchHarmonics = settings.harmonics.value_or(notchSettingsFor(analysis).harmonics);
+    }
+    // The fits see the band the analysis keeps.
+    const double top = std::min(Decimator::bandTop, 0.45 * beforeFile.sampleRate());
+    const double highest = track.fundamental.empty() ? 0.0
+                                                     : *std::max_element(track.fundamental.begin(),
+                                                                         track.fundamental.end());
+    std::erase_if(compared, [&](int k) { return k > CombScore::harmonicsBelow(highest, top); });
+    const std::vector<HarmonicFit> fits =
+        fitHarmonics(beforeFile, afterFile, track, compared, style);
+    ReportNumbers numbers = ReportNumbers::compare(before, after, track, fits);
     numbers.autoSensitivityDb =
         Sensitivity::choose(
-            measureNotchBands(beforeFile, *settings.frequency, *settings.harmonics, style))
+            measureNotchBands(beforeFile, numbers.fundamental, notchHarmonics, style))
             .db();
     ReportPicture::write(job.picture, before, after, numbers,
                          {beforeFile.path(), afterFile.path()});
@@ -64,16 +91,17 @@ int runReport(const Arguments& args)
 {
     CommandLine line(
         "report IN OUT [IN OUT]... -o PICTURE.png|FOLDER [options]",
-        "Compares IN (before) with OUT (after processing) over the same stretches of both:\n"
-        "writes a picture of both spectra with the notch positions, and prints the hum line\n"
-        "at every harmonic before and after (the noise floor taken off), what else lies in\n"
-        "the notch bands, the broadband level change outside them, and the sensitivity that\n"
-        "--sensitivity auto takes for IN. With several pairs, -o names a folder and each\n"
-        "picture is named after its OUT.",
+        "Compares IN (before) with OUT (after processing). Follows the hum through IN and\n"
+        "measures each harmonic in both files along that track, coherently (the part of the\n"
+        "signal that follows its phase): prints the hum removed per harmonic and in total,\n"
+        "the change of the programme inside the notch widths, within 15 Hz of them and\n"
+        "everywhere else, and the sensitivity that --sensitivity auto takes for IN; writes a\n"
+        "picture of both spectra with the notch positions. With several pairs, -o names a\n"
+        "folder and each picture is named after its OUT.",
         {{"output", 'o', "PICTURE.png", "where to write the picture (required)"},
          {"frequency", 0, "HZ|auto", "hum fundamental (default: found in IN)"},
          {"harmonics", 0, "4|8|16|auto",
-          "harmonics compared (default 16, all the plug-in processes; auto: as found in IN)"},
+          "harmonics compared (default and auto: every one found in IN; with --frequency, 16)"},
          {"json", 0, "", "machine-readable results (an array for several pairs)"},
          Batch::jobsOption(),
          {"quiet", 'q', "", "no progress display"}},

@@ -228,13 +228,12 @@ void legend(cairo_t* cr, const Plot& plot, const ReportPictureText& names)
 // The figures of the title line; none is made up from digital silence.
 std::string summaryLine(const ReportNumbers& numbers)
 {
-    const auto silent = ReportNumbers::isDigitalSilence;
     const char* const dot = "  \xc2\xb7  ";
     std::string summary =
         formatted("hum %.2f Hz, %d harmonics", numbers.fundamental, numbers.harmonics);
     if (numbers.humHarmonics == 0)
         summary += std::string(dot) + "no hum line before";
-    else if (silent(numbers.humAfterDb))
+    else if (numbers.humAfterSilent)
         summary +=
             formatted("%shum %.1f dBFS \xe2\x86\x92 digital silence", dot, numbers.humBeforeDb);
     else
@@ -242,11 +241,10 @@ std::string summaryLine(const ReportNumbers& numbers)
                              numbers.humBeforeDb, numbers.humAfterAtMost ? "\xe2\x89\xa4 " : "",
                              numbers.humAfterDb, numbers.humAfterAtMost ? "\xe2\x89\xa5 " : "",
                              numbers.humRemovedDb());
-    if (silent(numbers.broadbandAfterDb))
-        summary += std::string(dot) + "broadband outside the notches \xe2\x86\x92 digital silence";
-    else if (!silent(numbers.broadbandBeforeDb))
-        summary +=
-            formatted("%sbroadband outside the notches %+.2f dB", dot, numbers.broadbandChangeDb());
+    if (numbers.elsewhere.silentAfter())
+        summary += std::string(dot) + "programme elsewhere \xe2\x86\x92 digital silence";
+    else if (!numbers.elsewhere.silentBefore())
+        summary += formatted("%sprogramme elsewhere %+.2f dB", dot, numbers.broadbandChangeDb());
     return summary;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 class CommandLine;
-struct HumEstimate;
+struct HumAnalysis;
 struct PluginFacts;
 struct ReportNumbers;
 struct Sensitivity;
@@ -33,7 +33,7 @@ public:
 
     // One file's results, its part of standard output. `heading` names the file among the
     // several of a batch; it is empty for a single file.
-    virtual std::string estimate(const std::string& file, const HumEstimate& estimate,
+    virtual std::string estimate(const std::string& file, const HumAnalysis& analysis,
                                  const Sensitivity& sensitivity,
                                  const std::string& heading) const = 0;
     virtual std::string report(const ReportFiles& files, const ReportNumbers& numbers,

@@ -2,7 +2,7 @@
 
 #include "dsp/HarmonicCount.h"
 #include "editor/MainsPresets.h"
-#include "tools/tarvello/analysis/HumDetector.h"
+#include "tools/tarvello/analysis/HumRecommendation.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/hosting/PluginSession.h"
@@ -158,14 +158,14 @@ TarvelloSettings TarvelloSettings::fromCommandLine(const CommandLine& line)
     return settings;
 }
 
-void TarvelloSettings::resolveAuto(const HumEstimate& estimate)
+void TarvelloSettings::resolveAuto(const NotchSettings& recommended)
 {
     if (autoFrequency)
-        frequency = estimate.fundamental;
+        frequency = recommended.frequency;
     if (autoHarmonics)
-        harmonics = estimate.recommendedHarmonics;
+        harmonics = recommended.harmonics;
     if (autoGain)
-        gain = estimate.recommendedGainDb;
+        gain = recommended.gainDb;
     autoFrequency = autoHarmonics = autoGain = false;
 }
 

@@ -15,7 +15,7 @@
 class CommandLine;
 class PluginSession;
 struct OptionSpec;
-struct HumEstimate;
+struct NotchSettings;
 
 // The tuning the plug-in has now, read back from its display texts.
 struct TarvelloTuning
@@ -48,8 +48,8 @@ struct TarvelloSettings
     // Throws UsageError for malformed or out-of-range values.
     static TarvelloSettings fromCommandLine(const CommandLine& line);
 
-    // Fills the "auto" values from a detection.
-    void resolveAuto(const HumEstimate& estimate);
+    // Fills the "auto" values from what covers the hum found.
+    void resolveAuto(const NotchSettings& recommended);
 
     // Throws UsageError when Tarvello's parameters are given for another plug-in.
     void requirePlugin(const PluginSession& session) const;

@@ -1,8 +1,10 @@
 #include "tools/tarvello/commands/TextResults.h"
 
-#include "tools/tarvello/analysis/HumDetector.h"
+#include "tools/tarvello/analysis/HumRecommendation.h"
+#include "tools/tarvello/analysis/HumTracker.h"
 #include "tools/tarvello/analysis/ReportNumbers.h"
 #include "tools/tarvello/analysis/Sensitivity.h"
+#include "tools/tarvello/commands/AnalysisOptions.h"
 #include "tools/tarvello/commands/PluginFacts.h"
 #include "tools/tarvello/commands/TextFormat.h"
 #include "tools/tarvello/commands/Utf8Text.h"
@@ -37,10 +39,15 @@ std::string changeText(double before, double after, int decimals)
     return text + "\n";
 }
 
+std::string bandLine(const char* name, const BandLevels& band)
+{
+    return std::string(name) + ": " + changeText(band.beforeDb, band.afterDb, 1);
+}
+
 std::string comparisonTable(const ReportNumbers& numbers)
 {
-    std::string text = formatted("Hum at %.2f Hz, %d harmonics (levels in dBFS; a full-scale sine "
-                                 "is 0; the noise floor taken off)\n",
+    std::string text = formatted("Hum at %.2f Hz, %d harmonics, measured along its track (levels "
+                                 "in dBFS; a full-scale sine is 0)\n",
                                  numbers.fundamental, numbers.harmonics);
     text += " harmonic   frequency    before     after    change\n";
     for (const HarmonicComparison& row : numbers.rows)
@@ -50,50 +57,69 @@ std::string comparisonTable(const ReportNumbers& numbers)
             text += formatted("   %6d  %7.2f Hz  no hum line before\n", row.number, row.frequency);
             continue;
         }
-        if (ReportNumbers::isDigitalSilence(row.afterDb))
+        if (row.afterSilent)
             text += formatted("   %6d  %7.2f Hz  %8.1f  digital silence\n", row.number,
                               row.frequency, row.beforeDb);
         else
-            text +=
-                formatted("   %6d  %7.2f Hz  %8.1f  %8.1f  %+8.1f%s\n", row.number, row.frequency,
-                          row.beforeDb, row.afterDb, row.afterDb - row.beforeDb,
-                          row.afterAtFloor ? "  (at the noise floor: at most this is left)" : "");
+            text += formatted(
+                "   %6d  %7.2f Hz  %8.1f  %8.1f  %+8.1f%s\n", row.number, row.frequency,
+                row.beforeDb, row.afterDb, row.afterDb - row.beforeDb,
+                row.afterAtFloor ? "  (below what can be measured: at most this is left)" : "");
     }
     if (numbers.humHarmonics == 0)
         text += "Hum: no harmonic stood above the noise floor before\n";
-    else if (ReportNumbers::isDigitalSilence(numbers.humAfterDb))
-        text +=
-            formatted("Hum, all harmonics: %.1f dBFS -> digital silence\n", numbers.humBeforeDb);
+    else if (numbers.humAfterSilent)
+        text += formatted("Hum, all harmonics: %.1f dBFS -> digital silence: all of it removed\n",
+                          numbers.humBeforeDb);
     else
         text += formatted("Hum, all harmonics: %.1f dBFS -> %s%.1f dBFS: %s%.1f dB removed\n",
                           numbers.humBeforeDb, numbers.humAfterAtMost ? "at most " : "",
                           numbers.humAfterDb, numbers.humAfterAtMost ? "at least " : "",
                           numbers.humRemovedDb());
-    text += "Other material inside the notch bands: " +
-            changeText(numbers.otherBeforeDb, numbers.otherAfterDb, 1);
-    text += "Broadband outside the notches: " +
-            changeText(numbers.broadbandBeforeDb, numbers.broadbandAfterDb, 2);
+    text += bandLine("Programme inside the notch widths", numbers.insideNotches);
+    text += bandLine("Programme within 15 Hz of them", numbers.nearNotches);
+    text += bandLine("Programme everywhere else", numbers.elsewhere);
     text += formatted("Sensitivity: --sensitivity auto takes %.0f dB for the file before\n",
                       numbers.autoSensitivityDb);
     return text;
 }
+
+// Where the hum is: the whole file, or its stretches.
+std::string spansText(const HumAnalysis& analysis)
+{
+    if (analysis.spans.size() == 1 && analysis.spans.front().start <= 1.0 &&
+        analysis.spans.front().end >= analysis.seconds - 1.0)
+        return formatted("through the whole file (%.1f s)", analysis.seconds);
+    std::string text;
+    for (const HumAnalysis::Span& span : analysis.spans)
+        text += formatted("%sfrom %.1f to %.1f s", text.empty() ? "" : ", ", span.start, span.end);
+    return text + formatted(" of %.1f s", analysis.seconds);
+}
 } // namespace
 
-std::string TextResults::estimate(const std::string&, const HumEstimate& estimate,
+std::string TextResults::estimate(const std::string&, const HumAnalysis& analysis,
                                   const Sensitivity& sensitivity, const std::string& heading) const
 {
-    std::string text = formatted("Hum fundamental: %.2f Hz\n", estimate.fundamental);
-    text += formatted("Harmonics above the noise floor: %d of %zu\n", estimate.harmonicsAboveFloor,
-                      estimate.harmonics.size());
+    const NotchSettings notch = notchSettingsFor(analysis);
+    std::string text = formatted("Hum fundamental: %.2f Hz", analysis.meanFundamental);
+    if (analysis.highestFundamental - analysis.lowestFundamental > 0.01)
+        text += formatted(" (moving between %.2f and %.2f Hz)", analysis.lowestFundamental,
+                          analysis.highestFundamental);
+    text += "\nHum present: " + spansText(analysis) + "\n";
+    text += formatted("Harmonics above the noise floor: %zu\n", analysis.track.harmonics.size());
     text += " harmonic   frequency   level (dBFS)   above floor\n";
-    for (const HarmonicReading& reading : estimate.harmonics)
-        text +=
-            formatted("   %6d  %7.2f Hz   %12.1f   %8.1f dB%s\n", reading.number, reading.frequency,
-                      reading.levelDb, reading.prominenceDb, reading.aboveFloor ? "  hum" : "");
-    text += formatted("Recommended settings: --frequency %.2f --harmonics %d --gain %.1f "
+    for (const HumTrack::Harmonic& harmonic : analysis.track.harmonics)
+        text += formatted("   %6d  %7.2f Hz   %12.1f   %8.1f dB\n", harmonic.number,
+                          harmonic.ratio * analysis.meanFundamental, analysis.levelDb(harmonic),
+                          harmonic.aboveFloorDb);
+    text += formatted("Recommended for --engine notch: --frequency %.2f --harmonics %d --gain %.1f "
                       "--sensitivity %.0f\n",
-                      estimate.fundamental, estimate.recommendedHarmonics,
-                      estimate.recommendedGainDb, sensitivity.db());
+                      notch.frequency, notch.harmonics, notch.gainDb, sensitivity.db());
+    text += formatted("Recommended for --engine subtract: --harmonics %d (the fundamental "
+                      "followed as it moves)\n",
+                      subtractHarmonicsFor(analysis));
+    if (const std::string tone = steadyToneNote(analysis); !tone.empty())
+        text += "Note: " + tone + "\n";
     return underHeading(heading, text);
 }
 

@@ -6,7 +6,7 @@
 class TextResults : public ResultWriter
 {
 public:
-    std::string estimate(const std::string& file, const HumEstimate& estimate,
+    std::string estimate(const std::string& file, const HumAnalysis& analysis,
                          const Sensitivity& sensitivity, const std::string& heading) const override;
     std::string report(const ReportFiles& files, const ReportNumbers& numbers,
                        const std::string& heading) const override;

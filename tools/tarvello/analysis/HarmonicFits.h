@@ -1,0 +1,52 @@
+#pragma once
+// Each harmonic's hum measured coherently, before and after processing: in windows of four
+// seconds, the least-squares fit of a sinusoid that follows k times the tracked fundamental
+// (its phase carried through the file), in both files alike and at the same frequency. What
+// is not hum does not follow that phase, so it adds to a fit only what it adds just beside
+// the line: fits 0.75 to 1.5 Hz to either side measure that, and it is taken off. The windows
+// overlap by half, so every moment of the file counts, its start and end too. Where what
+// is left after processing is below what those neighbours let one measure, the figure is a
+// bound.
+
+#include "tools/tarvello/analysis/HumTrack.h"
+
+#include <vector>
+
+class ProgressReport;
+class SampleSource;
+
+// One way of weighing the moments of the files.
+struct FitEstimate
+{
+    double before = 0.0;      // mean-square hum power, the floor beside it taken off
+    double beforeFloor = 0.0; // what the neighbours add to a fit, before
+    double after = 0.0;       // the same after (may be below zero by chance)
+    double afterSpread = 0.0; // the standard deviation of `after`
+
+    // `after` stands clear of its uncertainty.
+    bool afterMeasurable() const;
+    // The most hum that can be left after, with 95 % confidence.
+    double afterBound() const;
+};
+
+struct HarmonicFit
+{
+    int number = 0;
+    // Every moment alike: the hum's power over the whole file, whatever the programme does.
+    FitEstimate even;
+    // The programme's loud moments counting less (by the inverse of the level of the file
+    // before, alike in both files): less of the programme in the fits, but a cut that varies
+    // with the programme (a notch that opens under loud notes) looks deeper than it is.
+    FitEstimate weighted;
+};
+
+class HarmonicFits
+{
+public:
+    static constexpr double windowSeconds = 4.0;
+
+    // Reads both sources from their start, over the shorter length; they have one rate.
+    static std::vector<HarmonicFit> measure(SampleSource& before, SampleSource& after,
+                                            const HumTrack& track, const std::vector<int>& numbers,
+                                            ProgressReport& progress);
+};

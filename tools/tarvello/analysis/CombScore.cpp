@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace CombScore
 {
@@ -11,6 +13,9 @@ constexpr double countedFromDb = 6.0;
 constexpr double cappedDb = 24.0;
 constexpr double floorMargin = 10.0; // Hz kept below the band's top for the floor beside a line
 constexpr int lowHarmonics = 6;
+// How far a hum line may lie off its multiple of the others' fundamental: its own precision.
+constexpr double agreement = 0.03; // Hz
+constexpr double agreementPerHarmonic = 0.002;
 } // namespace
 
 double tolerance(int number)
@@ -62,12 +67,36 @@ Refined refine(const std::vector<Match>& clear)
 {
     // A line's frequency error falls with its level above the floor; over its number it pins
     // the fundamental down k times more finely.
+    const auto weightOf = [](const Match& m)
+    {
+        const double snr = std::pow(10.0, std::min<double>(m.line.prominenceDb, 40.0) / 10.0);
+        return static_cast<double>(m.number) * m.number * snr;
+    };
+    // The weighted median first: a note's partial that happens to lie near a multiple is off
+    // the others' fundamental, and is left out of the mean.
+    std::vector<std::pair<double, double>> estimates; // fundamental, weight
+    double total = 0.0;
+    for (const Match& m : clear)
+    {
+        estimates.emplace_back(static_cast<double>(m.line.frequency) / m.number, weightOf(m));
+        total += estimates.back().second;
+    }
+    std::sort(estimates.begin(), estimates.end());
+    double median = 0.0;
+    for (double seen = 0.0; const auto& [fundamental, weight] : estimates)
+        if ((seen += weight) >= 0.5 * total)
+        {
+            median = fundamental;
+            break;
+        }
     Refined refined;
     double sum = 0.0;
     for (const Match& m : clear)
     {
-        const double snr = std::pow(10.0, std::min<double>(m.line.prominenceDb, 40.0) / 10.0);
-        const double weight = static_cast<double>(m.number) * m.number * snr;
+        if (std::fabs(m.line.frequency - m.number * median) >
+            agreement + agreementPerHarmonic * m.number)
+            continue;
+        const double weight = weightOf(m);
         sum += weight * m.line.frequency / m.number;
         refined.weight += weight;
     }

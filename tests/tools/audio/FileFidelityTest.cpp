@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -298,5 +299,82 @@ TEST_F(FileFidelity, TagsBroadcastChunkCuesAndLoopsAreKept)
         }
         sf_close(sound);
     }
+}
+
+std::string tagOf(const std::string& path, int type)
+{
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
+    if (!sound)
+        return "(unreadable)";
+    const char* text = sf_get_string(sound, type);
+    std::string tag = text ? text : "";
+    sf_close(sound);
+    return tag;
+}
+
+// Replaces the only `from` in a file's bytes by `to` of the same length.
+void patchBytes(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST_F(FileFidelity, TagsThatAreNotUtf8BecomeUtf8InVorbisComments)
+{
+    // A WAV's INFO tags are mostly Latin-1; a FLAC file may hold anything in its comments.
+    const Audio tone = makeSignal(48000, 1, 0.2, {{441, 0.3}});
+    const auto tagged = [&](const std::string& name, int format, const char* comment)
+    {
+        SF_INFO info{};
+        info.channels = 1;
+        info.samplerate = 48000;
+        info.format = format;
+        SNDFILE* sound = sf_open(file(name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(sound, nullptr);
+        sf_set_string(sound, SF_STR_TITLE, "Take 3");
+        sf_set_string(sound, SF_STR_COMMENT, comment);
+        sf_writef_float(sound, tone.samples.data(), tone.frames());
+        sf_close(sound);
+    };
+    tagged("latin.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "Caf\xE9");
+    tagged("latin.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "Caf\x01");
+    patchBytes(file("latin.flac"), "Caf\x01", "Caf\xE9");
+    tagged("utf8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "Caf\xC3\xA9");
+
+    for (const char* output : {"out.flac", "out.ogg"})
+    {
+        SCOPED_TRACE(output);
+        const RunResult result = process("latin.wav", output);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find("note: " + file(output) + ": the comment tag of " +
+                                  file("latin.wav") +
+                                  ": not UTF-8, read as Latin-1 and written as UTF-8"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(tagOf(file(output), SF_STR_TITLE), "Take 3");
+        EXPECT_EQ(tagOf(file(output), SF_STR_COMMENT), "Caf\xC3\xA9");
+    }
+    const RunResult utf8 = process("utf8.wav", "utf8.flac");
+    ASSERT_EQ(utf8.status, 0) << utf8.err;
+    EXPECT_EQ(utf8.err.find("UTF-8"), std::string::npos) << "UTF-8 goes as it is: " << utf8.err;
+    EXPECT_EQ(tagOf(file("utf8.flac"), SF_STR_COMMENT), "Caf\xC3\xA9");
+    ASSERT_EQ(process("latin.wav", "again.wav", {"-q"}).status, 0);
+    EXPECT_EQ(tagOf(file("again.wav"), SF_STR_COMMENT), "Caf\xE9") << "WAV keeps the bytes";
+
+    // In a batch, every file is written.
+    std::filesystem::create_directory(folder_ / "in");
+    std::filesystem::copy_file(folder_ / "latin.flac", folder_ / "in" / "a.flac");
+    std::filesystem::copy_file(folder_ / "latin.flac", folder_ / "in" / "b.flac");
+    const RunResult batch = runTarvello({"process", file("in/a.flac"), file("in/b.flac"), "-o",
+                                         file("clean"), "--plugin", THIRD_PARTY_PLUGIN, "-q"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    for (const char* name : {"clean/a.flac", "clean/b.flac"})
+        EXPECT_EQ(tagOf(file(name), SF_STR_COMMENT), "Caf\xC3\xA9") << name;
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "tools/tarvello/audio/AudioMetadata.h"
 
+#include "tools/tarvello/audio/TagText.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -79,12 +81,25 @@ AudioMetadata AudioMetadata::read(SNDFILE* file)
     return metadata;
 }
 
-std::vector<std::string> AudioMetadata::writeTo(SNDFILE* file) const
+MetadataWritten AudioMetadata::writeTo(SNDFILE* file) const
 {
-    std::vector<std::string> lost;
+    MetadataWritten written;
+    std::vector<std::string>& lost = written.lost;
+    SF_INFO info{};
+    sf_command(file, SFC_GET_CURRENT_SF_INFO, &info, sizeof(info));
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    const bool vorbisComments = container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG;
     for (const auto& [type, text] : strings_)
-        if (sf_set_string(file, type, text.c_str()) != 0)
-            lost.push_back(std::string("the ") + stringName(type) + " tag");
+    {
+        const std::string tag = std::string("the ") + stringName(type) + " tag";
+        std::optional<std::string> recoded;
+        if (vorbisComments)
+            recoded = TagText::recodedForVorbisComment(text);
+        if (recoded)
+            written.recoded.push_back(tag);
+        if (sf_set_string(file, type, recoded ? recoded->c_str() : text.c_str()) != 0)
+            lost.push_back(tag);
+    }
 
     const Chunks& chunks = *chunks_;
     if (chunks.broadcast)
@@ -97,9 +112,6 @@ std::vector<std::string> AudioMetadata::writeTo(SNDFILE* file) const
             lost.emplace_back("the broadcast (bext) chunk");
     }
     // libsndfile takes cues and instruments for any file but writes them only into WAV.
-    SF_INFO info{};
-    sf_command(file, SFC_GET_CURRENT_SF_INFO, &info, sizeof(info));
-    const int container = info.format & SF_FORMAT_TYPEMASK;
     const bool wav = container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX;
     if (!chunks.cues.empty())
     {
@@ -116,5 +128,5 @@ std::vector<std::string> AudioMetadata::writeTo(SNDFILE* file) const
             lost.emplace_back(instrument.loop_count > 0 ? "the loop points"
                                                         : "the instrument chunk");
     }
-    return lost;
+    return written;
 }

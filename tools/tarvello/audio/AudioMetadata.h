@@ -13,6 +13,15 @@
 
 typedef struct sf_private_tag SNDFILE;
 
+// What writing the metadata into an output could not do as it was.
+struct MetadataWritten
+{
+    std::vector<std::string> lost; // what the container cannot carry ("the cue points")
+    // Tags that are not UTF-8, written into a container that wants UTF-8 as their Latin-1
+    // reading ("the comment tag").
+    std::vector<std::string> recoded;
+};
+
 class AudioMetadata
 {
 public:
@@ -23,9 +32,8 @@ public:
     AudioMetadata(AudioMetadata&&) noexcept;
     AudioMetadata& operator=(AudioMetadata&&) noexcept;
 
-    // Writes everything to a file opened for writing, before its first sample; returns the
-    // names of what the output's container cannot carry ("the broadcast (bext) chunk").
-    std::vector<std::string> writeTo(SNDFILE* file) const;
+    // Writes everything to a file opened for writing, before its first sample.
+    MetadataWritten writeTo(SNDFILE* file) const;
 
 private:
     struct Chunks;

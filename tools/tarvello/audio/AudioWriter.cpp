@@ -29,7 +29,7 @@ AudioWriter::AudioWriter(const std::string& path, int format, int channels, int 
                          (channels == 1 ? " channel" : " channels") + " (" + sf_strerror(nullptr) +
                          "); choose another extension (.wav, .flac)");
     output_.releaseDescriptor();
-    lostMetadata_ = metadata.writeTo(file_);
+    metadataWritten_ = metadata.writeTo(file_);
     if (const int bits = integerBits(format); bits > 0)
         quantiser_.emplace(bits, dither == Dither::tpdf ||
                                      (dither == Dither::automatic && bits <= ditherBitsAtMost));

@@ -5,6 +5,7 @@
 // libsndfile, and the samples beyond full scale are counted; a sample that is not a number
 // is never written.
 
+#include "tools/tarvello/audio/AudioMetadata.h"
 #include "tools/tarvello/audio/OutputFile.h"
 #include "tools/tarvello/audio/Quantiser.h"
 
@@ -14,7 +15,6 @@
 #include <vector>
 
 typedef struct sf_private_tag SNDFILE;
-class AudioMetadata;
 
 enum class Dither
 {
@@ -34,8 +34,8 @@ public:
     AudioWriter& operator=(const AudioWriter&) = delete;
 
     const std::string& path() const { return output_.path(); }
-    // What of the input's metadata the output's container cannot carry.
-    const std::vector<std::string>& lostMetadata() const { return lostMetadata_; }
+    // What of the input's metadata the output's container cannot carry, or carries changed.
+    const MetadataWritten& metadataWritten() const { return metadataWritten_; }
 
     // Throws AudioError on a write error and on a sample that is not a finite number.
     void write(const float* interleaved, int64_t frames);
@@ -50,7 +50,7 @@ private:
     bool floatEncoding_;
     std::optional<Quantiser> quantiser_; // integer PCM encodings
     std::vector<int32_t> integers_;
-    std::vector<std::string> lostMetadata_;
+    MetadataWritten metadataWritten_;
     int64_t written_ = 0; // frames
     ClipCount clipped_;   // compressed encodings: samples beyond full scale
 };

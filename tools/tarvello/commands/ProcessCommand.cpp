@@ -151,18 +151,28 @@ void resolveFromTheHum(TarvelloSettings& settings, AudioReader& reader, const Se
     reader.seek(0);
 }
 
-// What the output will not be as the input was: another encoding, metadata it cannot carry.
+std::string listed(const std::vector<std::string>& items)
+{
+    std::string list;
+    for (const std::string& item : items)
+        list += (list.empty() ? "" : ", ") + item;
+    return list;
+}
+
+// What the output will not be as the input was: another encoding, metadata it cannot carry
+// or carries recoded.
 void noteWhatChanges(const OutputFormat& format, const AudioWriter& writer,
                      const AudioReader& reader, const std::function<void(const std::string&)>& say)
 {
     if (!format.note.empty())
         say("note: " + writer.path() + ": " + format.note);
-    if (writer.lostMetadata().empty())
-        return;
-    std::string lost;
-    for (const std::string& item : writer.lostMetadata())
-        lost += (lost.empty() ? "" : ", ") + item;
-    say("note: " + writer.path() + " cannot carry " + lost + " of " + reader.path() + "; left out");
+    const MetadataWritten& written = writer.metadataWritten();
+    if (!written.lost.empty())
+        say("note: " + writer.path() + " cannot carry " + listed(written.lost) + " of " +
+            reader.path() + "; left out");
+    if (!written.recoded.empty())
+        say("note: " + writer.path() + ": " + listed(written.recoded) + " of " + reader.path() +
+            ": not UTF-8, read as Latin-1 and written as UTF-8");
 }
 
 void processFile(const ProcessJob& job, const ProcessOptions& options, Progress& display,

@@ -165,4 +165,49 @@ TEST_F(OutputTarget, InterruptedRunsLeaveNoTemporaryFiles)
         EXPECT_EQ(entries(), (std::vector<std::string>{"err.txt", "in.wav", "pipe.wav"}));
     }
 }
+
+TEST_F(OutputTarget, NamesUpToTheLongestAFolderTakesAreWrittenLongerOnesRefusedPlainly)
+{
+    const auto named = [](std::size_t bytes, const std::string& unit = "a")
+    {
+        std::string name;
+        while (name.size() + unit.size() + 4 <= bytes)
+            name += unit;
+        return name + std::string(bytes - 4 - name.size(), 'b') + ".wav";
+    };
+    // The temporary file beside the output is longer than its name, so it is cut short.
+    for (const std::string& name : {named(240), named(255), named(255, "\xC3\xA9")})
+    {
+        SCOPED_TRACE(name.size());
+        const RunResult result = processTo(file(name));
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(readAudio(file(name)).frames(), readAudio(file("in.wav")).frames());
+        std::filesystem::remove(folder_ / name);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"in.wav"})) << "no temporary left";
+    }
+    const struct
+    {
+        std::vector<std::string> outputs;
+        std::string message;
+    } refused[] = {
+        {{file(named(256))}, ": its name is 256 bytes long; at most 255 fit"},
+        {{file(named(300))}, ": its name is 300 bytes long; at most 255 fit"},
+        {{file("in.wav"), "-o", file(named(300, "x"))}, ": its name is 300 bytes long"},
+        {{file("out.wav"), "--residual", file(named(256))}, ": its name is 256 bytes long"},
+        {{file(named(256) + "/out.wav")}, ": the folder name in it is 256 bytes long"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"process", file("in.wav")};
+        args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+        args.insert(args.end(), {"--plugin", THIRD_PARTY_PLUGIN, "-q"});
+        const RunResult result = runTarvello(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err.rfind("tarvello: cannot write ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(entries(), (std::vector<std::string>{"in.wav"}));
+    }
+}
 } // namespace

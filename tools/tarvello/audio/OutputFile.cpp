@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,7 +28,61 @@ std::string cannotWrite(const std::string& path, int error, const std::string& w
             " (the folder " + folderOf(written.empty() ? path : written) + " does not exist)";
     return message;
 }
+
+// The longest name the folder of `path` takes (NAME_MAX on every usual file system).
+std::size_t longestName(const std::string& path)
+{
+    std::string folder = folderOf(path);
+    while (true)
+    {
+        errno = 0;
+        const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+        if (longest > 0)
+            return static_cast<std::size_t>(longest);
+        if (folder == "/" || folder == "." || errno != ENOENT)
+            return NAME_MAX;
+        folder = folderOf(folder);
+    }
+}
+
+// A hidden name for the temporary beside `base` that its folder takes: the target's name cut
+// short when needed (at a character's start); mkstemp makes it unique.
+std::string temporaryName(const std::string& base, std::size_t longest)
+{
+    const std::string suffix = ".partial-XXXXXX";
+    const std::size_t room = longest - 1 - suffix.size(); // and the leading dot
+    std::size_t kept = std::min(base.size(), room);
+    while (kept > 0 && kept < base.size() &&
+           (static_cast<unsigned char>(base[kept]) & 0xC0) == 0x80)
+        --kept;
+    std::string name = ".";
+    name.append(base, 0, kept);
+    name += suffix;
+    return name;
+}
 } // namespace
+
+void OutputFile::requireNameFits(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        throw AudioError("cannot write a path of " + std::to_string(path.size()) +
+                         " bytes; at most " + std::to_string(PATH_MAX - 1) + " fit");
+    std::size_t start = 0;
+    while (start < path.size())
+    {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::size_t length = end - start;
+        const std::size_t longest = longestName(path.substr(0, end));
+        if (length > longest)
+            throw AudioError("cannot write " + path + ": " +
+                             (end == path.size() ? "its name" : "the folder name in it") + " is " +
+                             std::to_string(length) + " bytes long; at most " +
+                             std::to_string(longest) + " fit");
+        start = end + 1;
+    }
+}
 
 OutputFile::OutputFile(const std::string& path) : path_(path)
 {
@@ -40,10 +96,12 @@ OutputFile::OutputFile(const std::string& path) : path_(path)
         descriptor_ = dup(spool_);
         return;
     }
+    requireNameFits(path);
     const std::optional<std::string> target = followLinks(path);
     if (!target)
         throw AudioError(cannotWrite(path, ELOOP));
     target_ = *target;
+    requireNameFits(target_);
     struct stat status
     {
     };
@@ -64,7 +122,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path)
     const std::size_t slash = target_.find_last_of('/');
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    temporary_ = folder + "." + base + ".partial-XXXXXX";
+    temporary_ = folder + temporaryName(base, longestName(target_));
     descriptor_ = mkstemp(temporary_.data());
     if (descriptor_ < 0)
         throw AudioError(cannotWrite(path, errno, target_));

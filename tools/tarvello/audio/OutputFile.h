@@ -14,6 +14,10 @@ class OutputFile
 {
 public:
     explicit OutputFile(const std::string& path); // creates the temporary; throws AudioError
+
+    // Throws AudioError, in plain words, when a name in `path` is longer than its folder
+    // takes or the path is longer than the system takes.
+    static void requireNameFits(const std::string& path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

@@ -6,6 +6,7 @@
 #include "tools/tarvello/audio/AudioMetadata.h"
 #include "tools/tarvello/audio/AudioReader.h"
 #include "tools/tarvello/audio/AudioWriter.h"
+#include "tools/tarvello/audio/OutputFile.h"
 #include "tools/tarvello/commands/AnalysisOptions.h"
 #include "tools/tarvello/commands/Batch.h"
 #include "tools/tarvello/commands/CliError.h"
@@ -274,6 +275,10 @@ std::vector<ProcessJob> processJobs(const CommandLine& line)
     const std::vector<std::string>& files = line.positional();
     const auto folder = line.value("output");
     const auto residual = line.value("residual");
+    // A name too long for its folder gets its reason before the checks below trip over it.
+    OutputFile::requireNameFits(folder ? *folder : files[1]);
+    if (residual)
+        OutputFile::requireNameFits(*residual);
     std::vector<std::string> inputs = files;
     std::vector<std::string> outputs;
     std::vector<std::string> residuals;

@@ -377,4 +377,118 @@ TEST_F(FileFidelity, TagsThatAreNotUtf8BecomeUtf8InVorbisComments)
     for (const char* name : {"clean/a.flac", "clean/b.flac"})
         EXPECT_EQ(tagOf(file(name), SF_STR_COMMENT), "Caf\xC3\xA9") << name;
 }
+
+TEST_F(FileFidelity, DigitalSilenceStaysSilentUnderDither)
+{
+    // Silence, a tone, silence: the dither goes on the tone only.
+    const Audio tone = makeSignal(48000, 2, 0.5, {{441, 0.3}});
+    Audio take{2, 48000, std::vector<float>(2 * 48000, 0.0f)};
+    take.samples.insert(take.samples.begin() + 48000, tone.samples.begin(), tone.samples.end());
+    writeAudio(file("take.wav"), take, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::size_t toneStart = 48000;
+    const std::size_t toneEnd = toneStart + tone.samples.size();
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--dither", "tpdf"}})
+    {
+        SCOPED_TRACE(testing::PrintToString(options));
+        std::vector<std::string> args = options;
+        args.push_back("-q");
+        const std::string output = options.empty() ? "out16.wav" : "out24.wav";
+        const std::vector<std::string> encoding =
+            options.empty() ? std::vector<std::string>{}
+                            : std::vector<std::string>{"--encoding", "pcm24"};
+        args.insert(args.end(), encoding.begin(), encoding.end());
+        ASSERT_EQ(process("take.wav", output, args).status, 0);
+        const Audio in = readAudio(file("take.wav"));
+        const Audio out = readAudio(file(output));
+        ASSERT_EQ(out.samples.size(), in.samples.size());
+        std::size_t noisyInSilence = 0;
+        std::size_t changedInTone = 0;
+        for (std::size_t i = 0; i < out.samples.size(); ++i)
+        {
+            const bool inTone = i >= toneStart && i < toneEnd;
+            if (!inTone && out.samples[i] != 0.0f)
+                ++noisyInSilence;
+            if (inTone && out.samples[i] != in.samples[i])
+                ++changedInTone;
+        }
+        EXPECT_EQ(noisyInSilence, 0u);
+        EXPECT_GT(changedInTone, tone.samples.size() / 4) << "the tone is dithered";
+    }
+    // Tarvello itself, on two seconds of zeros.
+    if (!pluginAvailable(TARVELLO_PLUGIN))
+        return;
+    writeAudio(file("zeros.wav"), Audio{2, 48000, std::vector<float>(4 * 48000, 0.0f)},
+               SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    ASSERT_EQ(runTarvello({"process", file("zeros.wav"), file("zeros-out.wav"), "--plugin",
+                           TARVELLO_PLUGIN, "--preset", "50", "-q"})
+                  .status,
+              0);
+    const Audio zeros = readAudio(file("zeros-out.wav"));
+    EXPECT_EQ(std::count(zeros.samples.begin(), zeros.samples.end(), 0.0f),
+              static_cast<std::ptrdiff_t>(zeros.samples.size()));
+}
+
+TEST_F(FileFidelity, TheOutputEncodingCanBeChosenWhereTheContainerHoldsIt)
+{
+    Audio loud = makeSignal(48000, 2, 0.5, {{441, 0.5}});
+    loud.samples[100] = 1.25f;
+    writeAudio(file("loud.wav"), loud); // float
+    writeAudio(file("pcm16.wav"), music(), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const struct
+    {
+        const char* input;
+        const char* output;
+        const char* encoding;
+        int format;
+    } written[] = {
+        {"pcm16.wav", "out.wav", "pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {"pcm16.wav", "out.wav", "float", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"pcm16.wav", "out.aiff", "double", SF_FORMAT_AIFF | SF_FORMAT_DOUBLE},
+        {"pcm16.wav", "out.flac", "pcm24", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"pcm16.wav", "out.caf", "pcm32", SF_FORMAT_CAF | SF_FORMAT_PCM_32},
+        {"loud.wav", "out.wav", "pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    };
+    for (const auto& c : written)
+    {
+        SCOPED_TRACE(std::string(c.input) + " -> " + c.output + " " + c.encoding);
+        const RunResult result = process(c.input, c.output, {"--encoding", c.encoding});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err.find("note:"), std::string::npos) << "asked for: " << result.err;
+        EXPECT_EQ(formatOf(c.output), c.format);
+        const Audio in = readAudio(file(c.input));
+        const Audio out = readAudio(file(c.output));
+        ASSERT_EQ(out.samples.size(), in.samples.size());
+        if (std::string(c.input) == "pcm16.wav")
+        {
+            EXPECT_LT(errorInSteps(in, out, 16).largest, 0.01) << "16 bits fit in any of them";
+        }
+        std::filesystem::remove(folder_ / c.output);
+    }
+    const RunResult kept = process("loud.wav", "kept.aiff", {"--encoding", "float", "--no-clip"});
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_FLOAT_EQ(readAudio(file("kept.aiff")).samples[100], 1.25f);
+
+    const struct
+    {
+        const char* output;
+        const char* encoding;
+        const char* message;
+    } refused[] = {
+        {"out.flac", "float", "cannot hold 32 bit float; use pcm16, pcm24 (or another extension)"},
+        {"out.ogg", "pcm16", "cannot hold Signed 16 bit PCM; it writes Vorbis only"},
+        {"out.wav", "pcm12",
+         "--encoding pcm12 is not a choice; use pcm16, pcm24, pcm32, float, "
+         "double"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.message);
+        const RunResult result = process("pcm16.wav", c.output, {"--encoding", c.encoding});
+        EXPECT_EQ(result.status, std::string(c.encoding) == "pcm12" ? 2 : 1);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / c.output));
+    }
+}
 } // namespace

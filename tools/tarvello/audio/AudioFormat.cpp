@@ -28,6 +28,17 @@ constexpr Container containers[] = {
     {"rf64", SF_FORMAT_RF64, SF_FORMAT_PCM_24}, {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
 };
 
+struct Encoding
+{
+    std::string_view name;
+    int subtype;
+};
+
+constexpr Encoding encodings[] = {
+    {"pcm16", SF_FORMAT_PCM_16}, {"pcm24", SF_FORMAT_PCM_24},  {"pcm32", SF_FORMAT_PCM_32},
+    {"float", SF_FORMAT_FLOAT},  {"double", SF_FORMAT_DOUBLE},
+};
+
 std::string extensionOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -89,10 +100,43 @@ std::string containerName(int format)
 {
     return formatName(format & SF_FORMAT_TYPEMASK, SFC_GET_FORMAT_INFO);
 }
+// The container of `format` with `encoding`, or AudioError naming the encodings it takes.
+int withEncoding(int format, int encoding, int channels, int sampleRate)
+{
+    const int container = format & SF_FORMAT_TYPEMASK;
+    if (writable(container | encoding, channels, sampleRate))
+        return container | encoding;
+    std::string choices;
+    for (const Encoding& choice : encodings)
+        if (writable(container | choice.subtype, channels, sampleRate))
+            choices += (choices.empty() ? "" : ", ") + std::string(choice.name);
+    const auto asked = std::find_if(std::begin(encodings), std::end(encodings),
+                                    [&](const Encoding& e) { return e.subtype == encoding; });
+    throw AudioError("--encoding " + std::string(asked->name) + ": " + containerName(format) +
+                     " cannot hold " + encodingName(encoding) +
+                     (choices.empty() ? "; it writes " + encodingName(format) + " only"
+                                      : "; use " + choices + " (or another extension)"));
+}
 } // namespace
 
+std::optional<int> encodingNamed(const std::string& name)
+{
+    for (const Encoding& encoding : encodings)
+        if (encoding.name == name)
+            return encoding.subtype;
+    return std::nullopt;
+}
+
+std::string encodingChoices()
+{
+    std::string choices;
+    for (const Encoding& encoding : encodings)
+        choices += (choices.empty() ? "" : ", ") + std::string(encoding.name);
+    return choices;
+}
+
 OutputFormat outputFormatFor(const std::string& outputPath, int inputFormat, int channels,
-                             int sampleRate)
+                             int sampleRate, int encoding)
 {
     std::string extension = extensionOf(outputPath);
     if (outputPath == "-")
@@ -113,6 +157,8 @@ OutputFormat outputFormatFor(const std::string& outputPath, int inputFormat, int
         if (!writable(format, channels, sampleRate))
             format = container->major | container->defaultSubtype;
     }
+    if (encoding != 0)
+        return {withEncoding(format, encoding, channels, sampleRate), {}};
     if (!writable(format, channels, sampleRate))
         throw AudioError("cannot write " + outputPath + " as " + describeFormat(format) + " at " +
                          std::to_string(sampleRate) +

@@ -2,6 +2,7 @@
 // Chooses the libsndfile format of an output file: the input's, or the container that the
 // output name's extension asks for ("-", standard output: WAV, or FLAC for a FLAC input).
 
+#include <optional>
 #include <string>
 
 struct OutputFormat
@@ -12,11 +13,18 @@ struct OutputFormat
     std::string note;
 };
 
-// The input's encoding when the container can hold it, else the nearest lossless one
-// (24-bit PCM), else the container's own (Vorbis for .ogg). Throws AudioError when libsndfile
-// cannot write such a file (channels, rate, container).
+// The sample encodings a user can ask for by name ("pcm16", "pcm24", "pcm32", "float",
+// "double"): a libsndfile subtype; nothing for another name.
+std::optional<int> encodingNamed(const std::string& name);
+std::string encodingChoices(); // "pcm16, pcm24, pcm32, float, double"
+
+// `encoding` (a subtype from encodingNamed) when given; else the input's encoding when the
+// container can hold it, else the nearest lossless one (24-bit PCM), else the container's
+// own (Vorbis for .ogg). Throws AudioError when the container cannot hold the encoding asked
+// for (naming those it takes) or libsndfile cannot write such a file (channels, rate,
+// container).
 OutputFormat outputFormatFor(const std::string& outputPath, int inputFormat, int channels,
-                             int sampleRate);
+                             int sampleRate, int encoding = 0);
 
 // "WAV, 24-bit PCM" and the like, for messages and `info`.
 std::string describeFormat(int format);

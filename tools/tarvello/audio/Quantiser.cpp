@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+constexpr double silence = 0x1.0p-8; // in steps: below it, a sample is digital silence
+}
+
 void ClipCount::add(float sample)
 {
     ++samples;
@@ -36,7 +41,9 @@ void Quantiser::convert(const float* in, int32_t* out, std::size_t count)
         const double scaled = static_cast<double>(in[i]) * scale_;
         if (scaled >= highest_ + 0.5 || scaled < lowest_ - 0.5)
             clipped_.add(in[i]);
-        const double step = std::nearbyint(dither_ ? scaled + triangular() : scaled);
+        // The noise is drawn for every sample, so that silence leaves the sequence in step.
+        const double noise = dither_ ? triangular() : 0.0;
+        const double step = std::nearbyint(std::fabs(scaled) < silence ? 0.0 : scaled + noise);
         const auto value = static_cast<int64_t>(std::clamp(step, lowest_, highest_));
         out[i] = static_cast<int32_t>(static_cast<uint32_t>(value) << shift_);
     }

@@ -3,7 +3,10 @@
 // 2^(bits-1), as libsndfile reads such files back, so an unchanged sample comes out as the
 // same integer. Each sample is rounded to the nearest step, with TPDF dither (two uniform
 // variables, +-1 step at most) when asked, and held within the range; the samples that lay
-// beyond full scale are counted. The dither sequence is fixed, so a run repeats exactly.
+// beyond full scale are counted. Digital silence stays silent: a sample within 1/256 of a
+// step of zero (48 dB below the smallest step, where dither carries nothing audible: an exact
+// zero, the tiny values a plug-in adds against denormal numbers, a filter's last ringing) is
+// written as zero, without dither. The dither sequence is fixed, so a run repeats exactly.
 
 #include <cstddef>
 #include <cstdint>

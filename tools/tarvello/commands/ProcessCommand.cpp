@@ -59,6 +59,17 @@ Dither ditherFrom(const CommandLine& line)
     throw UsageError("--dither " + *text + " is not a choice; use none or tpdf");
 }
 
+// A libsndfile subtype, 0 for the input's or the container's.
+int encodingFrom(const CommandLine& line)
+{
+    const auto text = line.value("encoding");
+    if (!text)
+        return 0;
+    if (const auto encoding = encodingNamed(*text))
+        return *encoding;
+    throw UsageError("--encoding " + *text + " is not a choice; use " + encodingChoices());
+}
+
 // What one run of the command does to every file.
 struct ProcessOptions
 {
@@ -68,6 +79,7 @@ struct ProcessOptions
     std::string pluginPath;
     int32_t blockSize;
     Dither dither;
+    int encoding; // a libsndfile subtype, 0: the input's or the container's
     bool refuseClipping;
     bool quiet;
     Progress::Style style;
@@ -185,8 +197,8 @@ void processFile(const ProcessJob& job, const ProcessOptions& options, Progress&
             display.note(text);
     };
     AudioReader reader(job.input);
-    const OutputFormat format =
-        outputFormatFor(job.output, reader.format(), reader.channels(), reader.sampleRate());
+    const OutputFormat format = outputFormatFor(job.output, reader.format(), reader.channels(),
+                                                reader.sampleRate(), options.encoding);
     TarvelloSettings settings = options.settings;
     LockedSession loaded(options.pluginPath);
     PluginSession& session = *loaded.session;
@@ -234,8 +246,11 @@ std::vector<OptionSpec> processOptionSpecs()
     options.push_back({"residual", 0, "FILE|FOLDER",
                        "also write what was removed (IN - OUT), to listen to; a folder with -o"});
     options.push_back({"dither", 0, "none|tpdf",
-                       "for integer outputs: TPDF dither before rounding (default: tpdf at 16 "
-                       "bits and below, none above)"});
+                       "for integer outputs: TPDF dither before rounding, none on digital silence "
+                       "(default: tpdf at 16 bits and below, none above)"});
+    options.push_back({"encoding", 0, "pcm16|pcm24|pcm32|float|double",
+                       "the output's samples (default: the input's, where the container holds "
+                       "them); float and double keep the overs"});
     options.push_back(
         {"no-clip", 0, "", "refuse to write an integer or compressed output that would clip"});
     options.push_back(
@@ -263,6 +278,7 @@ ProcessOptions processOptionsFrom(const CommandLine& line)
             pluginPathFrom(line),
             blockSizeFrom(line),
             ditherFrom(line),
+            encodingFrom(line),
             line.has("no-clip"),
             quiet,
             Progress::styleFor(quiet)};

@@ -57,21 +57,61 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         std::filesystem::resize_file(folder_ / name,
                                      std::filesystem::file_size(folder_ / name) / 2);
     }
+    // The other containers libsndfile reads, cut at 60 % (where a container declares no length,
+    // inside a frame). libsndfile writes no length into an XI file; its recorders do.
+    const std::pair<const char*, int> cutAtSixtyPercent[] = {
+        {"cut.au", SF_FORMAT_AU | SF_FORMAT_PCM_16},
+        {"cut.nist", SF_FORMAT_NIST | SF_FORMAT_PCM_16},
+        {"cut.ircam", SF_FORMAT_IRCAM | SF_FORMAT_FLOAT},
+        {"cut.paf", SF_FORMAT_PAF | SF_FORMAT_PCM_24},
+        {"cut.mat5", SF_FORMAT_MAT5 | SF_FORMAT_DOUBLE},
+        {"cut.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_16},
+        {"cut.avr", SF_FORMAT_AVR | SF_FORMAT_PCM_16},
+        {"cut.pvf", SF_FORMAT_PVF | SF_FORMAT_PCM_16},
+        {"cut.8svx", SF_FORMAT_SVX | SF_FORMAT_PCM_16},
+        {"cut.xi", SF_FORMAT_XI | SF_FORMAT_DPCM_16},
+    };
+    const Audio monoTone = makeSignal(48000, 1, 0.25, {{100, 0.1}});
+    for (const auto& [name, format] : cutAtSixtyPercent)
+    {
+        const bool mono = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_SVX ||
+                          (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_XI;
+        writeAudio(file(name), mono ? monoTone : tone, format);
+        const auto size = std::filesystem::file_size(folder_ / name);
+        if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_XI)
+        {
+            constexpr std::size_t lengthOffset = 298, samplesOffset = 338;
+            const auto bytes = static_cast<uint32_t>(size - samplesOffset);
+            std::fstream xi(file(name), std::ios::in | std::ios::out | std::ios::binary);
+            xi.seekp(lengthOffset);
+            for (int i = 0; i < 4; ++i)
+                xi.put(static_cast<char>(bytes >> (8 * i)));
+        }
+        const RunResult whole = runTarvello(
+            {"process", file(name), file("whole.wav"), "--plugin", THIRD_PARTY_PLUGIN, "-q"});
+        EXPECT_EQ(whole.status, 0) << name << " whole: " << whole.err;
+        std::filesystem::remove(folder_ / "whole.wav");
+        std::filesystem::resize_file(folder_ / name, (size * 6 / 10) | 1);
+    }
     // An Ogg file's length is on its last page: one byte less, and libsndfile knows no length.
     writeAudio(file("cut.ogg"), tone, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     std::filesystem::resize_file(folder_ / "cut.ogg",
                                  std::filesystem::file_size(folder_ / "cut.ogg") - 1);
     writeAudio(file("absurd.wav"), Audio{1, 2147483647, std::vector<float>(4800, 0.1f)});
     writeAudio(file("slow.wav"), Audio{1, 4000, std::vector<float>(4800, 0.1f)});
-    const std::vector<std::string> all = {
+    std::vector<std::string> all = {
         "absurd.wav", "cut.aiff", "cut.ogg",   "cut.rf64", "cut.w64",   "cut.wav",  "empty.wav",
         "folder.wav", "nan.wav",  "notes.wav", "slow.wav", "three.wav", "zero.flac"};
+    for (const auto& [name, format] : cutAtSixtyPercent)
+        all.push_back(name);
+    std::sort(all.begin(), all.end());
 
-    const struct
+    struct Case
     {
         std::string input;
         std::string message;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"missing.wav", "missing.wav: no such file"},
         {"notes.wav", "not an audio file libsndfile can read"},
         {"zero.flac", "not an audio file libsndfile can read"},
@@ -87,7 +127,14 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         {"absurd.wav", "sample rate of 2147483647 Hz; tarvello works with 8000 to 768000 Hz"},
         {"slow.wav", "sample rate of 4000 Hz"},
         {"/dev/zero", "/dev/zero: is a device, not an audio file"},
+        {"cut.au", "the file is truncated: its header declares 48000 bytes of audio"},
+        {"cut.ircam", "the file is truncated: it ends inside a frame"},
+        {"cut.paf", "the file is truncated: it ends inside a frame"},
+        {"cut.pvf", "the file is truncated: it ends inside a frame"},
+        {"cut.8svx", "the file is truncated: its data chunk declares 24000 bytes of audio"},
     };
+    for (const char* name : {"cut.nist", "cut.mat5", "cut.voc", "cut.avr", "cut.xi"})
+        cases.push_back({name, "the file is truncated: its header declares "});
     for (const auto& c : cases)
     {
         expectRefused(

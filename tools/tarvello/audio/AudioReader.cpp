@@ -2,6 +2,7 @@
 
 #include "tools/tarvello/audio/AudioError.h"
 #include "tools/tarvello/audio/DataChunk.h"
+#include "tools/tarvello/audio/SimpleHeaders.h"
 #include "tools/tarvello/audio/Spool.h"
 
 #include <fcntl.h>
@@ -31,6 +32,38 @@ std::string whyUnopenable(const std::string& path)
     if (access(path.c_str(), R_OK) != 0)
         return "cannot be read (permission denied)";
     return {};
+}
+
+// The bytes one frame takes in a container without a declared length (PAF's 24-bit samples
+// come in blocks of 10 frames, 32 bytes a channel); 0 when unknown.
+int64_t frameBytes(int format, int channels)
+{
+    int64_t bytes = 0;
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        bytes = 1;
+        break;
+    case SF_FORMAT_PCM_16:
+        bytes = 2;
+        break;
+    case SF_FORMAT_PCM_24:
+        bytes = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_PAF ? 32 : 3;
+        break;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        bytes = 4;
+        break;
+    case SF_FORMAT_DOUBLE:
+        bytes = 8;
+        break;
+    default:
+        return 0;
+    }
+    return bytes * channels;
 }
 
 // A seekable copy of a stream, read from where it stands to its end.
@@ -101,7 +134,7 @@ AudioReader::AudioReader(const std::string& path)
         !stream && data && data->declared > data->held)
     {
         close(descriptor);
-        throw AudioError(path_ + ": the file is truncated: its data chunk declares " +
+        throw AudioError(path_ + ": the file is truncated: " + data->declaredBy + " declares " +
                          std::to_string(data->declared) + " bytes of audio, the file holds " +
                          std::to_string(data->held));
     }
@@ -114,9 +147,12 @@ AudioReader::AudioReader(const std::string& path)
     sampleRate_ = info.samplerate;
     frames_ = info.frames;
     format_ = info.format;
+    descriptor_ = descriptor;
     try
     {
         check();
+        if (!stream)
+            checkWholeFrames();
     }
     catch (...)
     {
@@ -140,6 +176,22 @@ void AudioReader::check()
         throw AudioError(path_ + " has a sample rate of " + std::to_string(sampleRate_) +
                          " Hz; tarvello works with " + std::to_string(minSampleRate) + " to " +
                          std::to_string(maxSampleRate) + " Hz");
+}
+
+void AudioReader::checkWholeFrames() const
+{
+    const auto start = headerlessAudioStart(descriptor_);
+    struct stat status
+    {
+    };
+    if (!start || fstat(descriptor_, &status) != 0 || status.st_size <= 0)
+        return;
+    const int64_t unit = frameBytes(format_, channels_);
+    const int64_t held = status.st_size - static_cast<int64_t>(*start);
+    if (unit > 0 && held > 0 && held % unit != 0)
+        throw AudioError(path_ + ": the file is truncated: it ends inside a frame (" +
+                         std::to_string(held) + " bytes of audio in frames of " +
+                         std::to_string(unit) + " bytes)");
 }
 
 AudioReader::~AudioReader()

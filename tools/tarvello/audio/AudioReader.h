@@ -39,10 +39,12 @@ public:
     void seek(int64_t frame) override; // throws AudioError when the file cannot seek
 
 private:
-    void check(); // throws AudioError for files the tools cannot use
+    void check();                  // throws AudioError for files the tools cannot use
+    void checkWholeFrames() const; // throws AudioError for a cut in a container without a length
 
     std::string path_;
     SNDFILE* file_ = nullptr;
+    int descriptor_ = -1; // the file's, or its temporary copy's; libsndfile closes it
     int channels_ = 0;
     int sampleRate_ = 0;
     int64_t frames_ = 0;

@@ -1,18 +1,20 @@
 #pragma once
-// The audio data chunk of a WAV (RIFF, RIFX, RF64, Wave64) or AIFF file, read from its
-// header: how many bytes it declares and how many the file really holds after its start.
-// libsndfile quietly shortens a truncated file to what is there, so the reader compares the
-// two.
+// The audio data of a file as its header declares it, and how much of it the file really
+// holds. libsndfile quietly shortens a truncated file to what is there, so the reader
+// compares the two.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 struct DataChunkSize
 {
-    uint64_t declared;
+    uint64_t declared; // bytes
     uint64_t held;
+    std::string declaredBy; // "its data chunk", "its header"
 };
 
-// Nothing for other containers, for a header that gives no length (a recorder's "unknown"
-// marker) and for a chunk list that ends before the data chunk.
+// WAV (RIFF, RIFX, RF64, BW64, Wave64), AIFF, 8SVX, AU, NIST, AVR, MAT5, VOC and XI. Nothing
+// for other containers, for a header that gives no length (a recorder's "unknown" marker) and
+// for a chunk list that ends before the data chunk.
 std::optional<DataChunkSize> readDataChunkSize(int descriptor);

@@ -145,7 +145,13 @@ OutputFormat outputFormatFor(const std::string& outputPath, int inputFormat, int
         std::find_if(std::begin(containers), std::end(containers),
                      [&](const Container& c) { return c.extension == extension; });
     int format = inputFormat;
-    if (container != std::end(containers) && container->major != (inputFormat & SF_FORMAT_TYPEMASK))
+    const int inputContainer = inputFormat & SF_FORMAT_TYPEMASK;
+    // A WAVE_FORMAT_EXTENSIBLE input stays one, keeping its channel mask.
+    const bool sameContainer =
+        container != std::end(containers) &&
+        (container->major == inputContainer ||
+         (container->major == SF_FORMAT_WAV && inputContainer == SF_FORMAT_WAVEX));
+    if (container != std::end(containers) && !sameContainer)
     {
         const int subtype = inputFormat & SF_FORMAT_SUBMASK;
         format = container->major | subtype;

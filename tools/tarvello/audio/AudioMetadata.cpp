@@ -1,18 +1,24 @@
 #include "tools/tarvello/audio/AudioMetadata.h"
 
+#include "tools/tarvello/audio/AudioReader.h"
 #include "tools/tarvello/audio/TagText.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace
 {
-// libsndfile refuses a broadcast record of 16 KiB or more.
+// libsndfile refuses a broadcast record of 16 KiB or more, and adds a line of its own.
 constexpr std::size_t codingHistoryCapacity = 16000;
 typedef SF_BROADCAST_INFO_VAR(codingHistoryCapacity) BroadcastInfo;
+constexpr std::size_t broadcastFixedPart = 602; // the bext chunk up to its coding history
+constexpr uint32_t monoMask = 0x4;              // front centre
+constexpr uint32_t stereoMask = 0x3;            // front left, front right
 
 const char* stringName(int type)
 {
@@ -40,11 +46,114 @@ const char* stringName(int type)
         return "genre";
     }
 }
+
+// The LIST/INFO chunks libsndfile reads and writes as its strings; 0 for the others.
+int infoType(const std::string& id)
+{
+    constexpr std::pair<const char*, int> names[] = {
+        {"INAM", SF_STR_TITLE},  {"ICOP", SF_STR_COPYRIGHT},   {"ISFT", SF_STR_SOFTWARE},
+        {"IART", SF_STR_ARTIST}, {"ICMT", SF_STR_COMMENT},     {"ICRD", SF_STR_DATE},
+        {"IPRD", SF_STR_ALBUM},  {"ITRK", SF_STR_TRACKNUMBER}, {"IGNR", SF_STR_GENRE},
+    };
+    for (const auto& [name, type] : names)
+        if (id == name)
+            return type;
+    return 0;
+}
+
+// Line ends as the coding history wants them, CR LF, as libsndfile would make them.
+std::string withCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '\r' || c == '\n')
+        {
+            if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') &&
+                text[i + 1] != c)
+                ++i;
+            out += "\r\n";
+        }
+        else
+            out += c;
+    }
+    return out;
+}
+
+struct ReadBroadcast
+{
+    BroadcastInfo info;
+    std::size_t historyLeftOut; // bytes of coding history beyond what libsndfile writes
+};
+
+std::optional<ReadBroadcast> broadcastFrom(const std::string& bytes, bool bigEndian)
+{
+    if (bytes.size() < broadcastFixedPart)
+        return std::nullopt;
+    ReadBroadcast read{};
+    BroadcastInfo& info = read.info;
+    const auto number = [&](std::size_t offset, std::size_t size)
+    {
+        uint32_t value = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[offset + i]))
+                     << (8 * (bigEndian ? size - 1 - i : i));
+        return value;
+    };
+    std::size_t at = 0;
+    const auto text = [&](char* field, std::size_t size)
+    {
+        std::memcpy(field, bytes.data() + at, size);
+        at += size;
+    };
+    text(info.description, sizeof(info.description));
+    text(info.originator, sizeof(info.originator));
+    text(info.originator_reference, sizeof(info.originator_reference));
+    text(info.origination_date, sizeof(info.origination_date));
+    text(info.origination_time, sizeof(info.origination_time));
+    info.time_reference_low = number(at, 4);
+    info.time_reference_high = number(at + 4, 4);
+    info.version = static_cast<short>(number(at + 8, 2));
+    at += 10;
+    text(info.umid, sizeof(info.umid));
+    int16_t* const loudness[] = {&info.loudness_value, &info.loudness_range,
+                                 &info.max_true_peak_level, &info.max_momentary_loudness,
+                                 &info.max_shortterm_loudness};
+    for (int16_t* field : loudness)
+    {
+        *field = static_cast<int16_t>(number(at, 2));
+        at += 2;
+    }
+    std::string history = bytes.substr(broadcastFixedPart);
+    history.resize(std::min(history.size(), history.find('\0')));
+    history = withCrLf(history);
+    if (history.size() > codingHistoryCapacity)
+    {
+        // Whole lines only.
+        const std::size_t end = history.rfind("\r\n", codingHistoryCapacity - 2);
+        const std::size_t kept = end == std::string::npos ? 0 : end + 2;
+        read.historyLeftOut = history.size() - kept;
+        history.resize(kept);
+    }
+    std::memcpy(info.coding_history, history.data(), history.size());
+    info.coding_history_size = static_cast<uint32_t>(history.size());
+    return read;
+}
+
+uint32_t usualMask(int channels)
+{
+    return channels == 1 ? monoMask : stereoMask;
+}
 } // namespace
 
 struct AudioMetadata::Chunks
 {
     std::optional<BroadcastInfo> broadcast;
+    std::size_t historyLeftOut = 0;
+    std::optional<uint32_t> channelMask;
+    std::vector<std::string> unnamedInfoTags; // LIST/INFO ids no container here can carry
     std::vector<uint32_t> cues; // an SF_CUES of any length: the count, then the points
     std::optional<SF_INSTRUMENT> instrument;
 };
@@ -54,17 +163,47 @@ AudioMetadata::~AudioMetadata() = default;
 AudioMetadata::AudioMetadata(AudioMetadata&&) noexcept = default;
 AudioMetadata& AudioMetadata::operator=(AudioMetadata&&) noexcept = default;
 
-AudioMetadata AudioMetadata::read(SNDFILE* file)
+AudioMetadata AudioMetadata::read(const AudioReader& reader)
 {
+    SNDFILE* const file = reader.file();
     AudioMetadata metadata;
     for (int type = SF_STR_FIRST; type <= SF_STR_LAST; ++type)
         if (const char* text = sf_get_string(file, type); text && *text)
             metadata.strings_.emplace_back(type, text);
 
     Chunks& chunks = *metadata.chunks_;
-    BroadcastInfo broadcast{};
-    if (sf_command(file, SFC_GET_BROADCAST_INFO, &broadcast, sizeof(broadcast)) == SF_TRUE)
-        chunks.broadcast = broadcast;
+    if (const auto wav = readWavChunks(reader.descriptor()))
+    {
+        for (const InfoTag& tag : wav->info)
+        {
+            const int type = infoType(tag.id);
+            if (type == 0)
+            {
+                chunks.unnamedInfoTags.push_back(tag.id);
+                continue;
+            }
+            const auto known =
+                std::find_if(metadata.strings_.begin(), metadata.strings_.end(),
+                             [&](const auto& string) { return string.first == type; });
+            if (known == metadata.strings_.end())
+                metadata.strings_.emplace_back(type, tag.text);
+            else
+                known->second = tag.text;
+        }
+        if (wav->broadcast)
+            if (const auto broadcast = broadcastFrom(*wav->broadcast, wav->bigEndian))
+            {
+                chunks.broadcast = broadcast->info;
+                chunks.historyLeftOut = broadcast->historyLeftOut;
+            }
+        chunks.channelMask = wav->channelMask;
+    }
+    else
+    {
+        BroadcastInfo broadcast{};
+        if (sf_command(file, SFC_GET_BROADCAST_INFO, &broadcast, sizeof(broadcast)) == SF_TRUE)
+            chunks.broadcast = broadcast;
+    }
 
     uint32_t cueCount = 0;
     if (sf_command(file, SFC_GET_CUE_COUNT, &cueCount, sizeof(cueCount)) == SF_TRUE && cueCount > 0)
@@ -102,14 +241,37 @@ MetadataWritten AudioMetadata::writeTo(SNDFILE* file) const
     }
 
     const Chunks& chunks = *chunks_;
+    if (!chunks.unnamedInfoTags.empty())
+    {
+        std::string ids;
+        for (const std::string& id : chunks.unnamedInfoTags)
+            ids += (ids.empty() ? "" : " ") + id;
+        lost.push_back("the INFO tags libsndfile has no name for (" + ids + ")");
+    }
     if (chunks.broadcast)
     {
         BroadcastInfo broadcast = *chunks.broadcast;
-        const std::size_t history =
-            std::min<std::size_t>(broadcast.coding_history_size, codingHistoryCapacity);
-        const int size = static_cast<int>(offsetof(BroadcastInfo, coding_history) + history);
+        const int size = static_cast<int>(offsetof(BroadcastInfo, coding_history) +
+                                          broadcast.coding_history_size);
         if (sf_command(file, SFC_SET_BROADCAST_INFO, &broadcast, size) != SF_TRUE)
             lost.emplace_back("the broadcast (bext) chunk");
+        else
+        {
+            written.fix.broadcastVersion = static_cast<uint16_t>(chunks.broadcast->version);
+            if (chunks.historyLeftOut > 0)
+                lost.push_back("the last " + std::to_string(chunks.historyLeftOut) +
+                               " bytes of the bext coding history (beyond " +
+                               std::to_string(codingHistoryCapacity) + ")");
+        }
+    }
+    if (chunks.channelMask)
+    {
+        char mask[16];
+        std::snprintf(mask, sizeof(mask), "0x%X", *chunks.channelMask);
+        if (container == SF_FORMAT_WAVEX)
+            written.fix.channelMask = *chunks.channelMask;
+        else if (*chunks.channelMask != usualMask(info.channels))
+            lost.push_back(std::string("the channel mask ") + mask + " (speaker positions)");
     }
     // libsndfile takes cues and instruments for any file but writes them only into WAV.
     const bool wav = container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX;

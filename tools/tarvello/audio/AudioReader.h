@@ -29,7 +29,8 @@ public:
     int sampleRate() const override { return sampleRate_; }
     int64_t frames() const override { return frames_; }
     int format() const { return format_; }
-    SNDFILE* file() const { return file_; } // for the metadata
+    SNDFILE* file() const { return file_; }        // for the metadata
+    int descriptor() const { return descriptor_; } // to read chunks beside libsndfile (pread)
 
     // Reads up to maxFrames frames into `interleaved` (channels() floats per frame); returns
     // the number read, 0 at the end. Throws AudioError on a read error or a sample that is not

@@ -7,7 +7,9 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -22,13 +24,14 @@ AudioWriter::AudioWriter(const std::string& path, int format, int channels, int 
     info.format = format;
     info.channels = channels;
     info.samplerate = sampleRate;
-    file_ = sf_open_fd(output_.descriptor(), SFM_WRITE, &info, SF_TRUE);
+    // The descriptor stays open after libsndfile closes the file, to set what it writes its
+    // own way (see commit).
+    file_ = sf_open_fd(output_.descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!file_)
         throw AudioError("cannot write " + path + " as " + describeFormat(format) + " at " +
                          std::to_string(sampleRate) + " Hz, " + std::to_string(channels) +
                          (channels == 1 ? " channel" : " channels") + " (" + sf_strerror(nullptr) +
                          "); choose another extension (.wav, .flac)");
-    output_.releaseDescriptor();
     metadataWritten_ = metadata.writeTo(file_);
     if (const int bits = integerBits(format); bits > 0)
         quantiser_.emplace(bits, dither == Dither::tpdf ||
@@ -77,6 +80,8 @@ void AudioWriter::commit()
     file_ = nullptr;
     if (closed != 0)
         throw AudioError("cannot finish " + output_.path() + ": " + sf_strerror(nullptr));
+    if (!applyWavHeaderFix(output_.descriptor(), metadataWritten_.fix))
+        throw AudioError("cannot finish " + output_.path() + ": " + std::strerror(errno));
     output_.commit();
 }
 

@@ -40,9 +40,6 @@ public:
                std::memcmp(bytes, expected, size) == 0;
     }
 
-    bool bigEndian() const { return bigEndian_; }
-    int descriptor() const { return descriptor_; }
-
 private:
     int descriptor_;
     bool bigEndian_;

@@ -152,13 +152,6 @@ OutputFile::~OutputFile()
         unlink(temporary_.c_str());
 }
 
-int OutputFile::releaseDescriptor()
-{
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    return descriptor;
-}
-
 void OutputFile::commit()
 {
     if (descriptor_ >= 0)

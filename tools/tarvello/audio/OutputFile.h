@@ -25,9 +25,6 @@ public:
     const std::string& path() const { return path_; } // as given, or "standard output"
     int descriptor() const { return descriptor_; }
 
-    // Hands the descriptor to someone who closes it (libsndfile, cairo's writer).
-    int releaseDescriptor();
-
     void commit(); // closes if still open, puts the data in place; throws AudioError
 
     // Writes the whole of `bytes` and commits.

@@ -214,7 +214,7 @@ void processFile(const ProcessJob& job, const ProcessOptions& options, Progress&
     const Sensitivity sensitivity =
         sensitivityFor(options.sensitivity, frequencyFound, session, reader, analysisStyle, say);
 
-    const AudioMetadata metadata = AudioMetadata::read(reader.file());
+    const AudioMetadata metadata = AudioMetadata::read(reader);
     AudioWriter writer(job.output, format.format, reader.channels(), reader.sampleRate(),
                        options.dither, metadata);
     std::unique_ptr<AudioWriter> residual;

@@ -378,6 +378,42 @@ TEST_F(FileFidelity, TagsThatAreNotUtf8BecomeUtf8InVorbisComments)
         EXPECT_EQ(tagOf(file(name), SF_STR_COMMENT), "Caf\xC3\xA9") << name;
 }
 
+TEST_F(FileFidelity, TagsAContainerHasNoPlaceForAreNamed)
+{
+    // libsndfile takes every tag for these and writes only those it has a place for.
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = 48000;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* sound = sf_open(file("take.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(sound, nullptr);
+    sf_set_string(sound, SF_STR_TITLE, "Take 3");
+    sf_set_string(sound, SF_STR_COPYRIGHT, "The Quartet");
+    sf_set_string(sound, SF_STR_DATE, "2026-12-24");
+    sf_set_string(sound, SF_STR_ALBUM, "Live");
+    sf_set_string(sound, SF_STR_GENRE, "Folk");
+    const Audio take = music();
+    sf_writef_float(sound, take.samples.data(), take.frames());
+    sf_close(sound);
+    const struct
+    {
+        const char* output;
+        const char* lost;
+    } cases[] = {
+        {"out.aiff", " cannot carry the date tag, the album tag, the genre tag of "},
+        {"out.mp3", " cannot carry the copyright tag of "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.output);
+        const RunResult result = process("take.wav", c.output);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find("note: " + file(c.output) + c.lost), std::string::npos)
+            << result.err;
+        EXPECT_EQ(tagOf(file(c.output), SF_STR_TITLE), "Take 3");
+    }
+}
+
 TEST_F(FileFidelity, DigitalSilenceStaysSilentUnderDither)
 {
     // Silence, a tone, silence: the dither goes on the tone only.

@@ -142,6 +142,26 @@ std::optional<ReadBroadcast> broadcastFrom(const std::string& bytes, bool bigEnd
     return read;
 }
 
+// Whether libsndfile writes a text tag of `type` into `container`: some take every tag and
+// write only those they have a place for.
+bool writesString(int container, int type)
+{
+    switch (container)
+    {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+        return type != SF_STR_LICENSE;
+    case SF_FORMAT_AIFF:
+        return type == SF_STR_SOFTWARE || type == SF_STR_TITLE || type == SF_STR_COPYRIGHT ||
+               type == SF_STR_ARTIST || type == SF_STR_COMMENT;
+    case SF_FORMAT_MPEG:
+        return type != SF_STR_COPYRIGHT && type != SF_STR_SOFTWARE && type != SF_STR_LICENSE;
+    default:
+        return true;
+    }
+}
+
 uint32_t usualMask(int channels)
 {
     return channels == 1 ? monoMask : stereoMask;
@@ -236,7 +256,8 @@ MetadataWritten AudioMetadata::writeTo(SNDFILE* file) const
             recoded = TagText::recodedForVorbisComment(text);
         if (recoded)
             written.recoded.push_back(tag);
-        if (sf_set_string(file, type, recoded ? recoded->c_str() : text.c_str()) != 0)
+        if (!writesString(container, type) ||
+            sf_set_string(file, type, recoded ? recoded->c_str() : text.c_str()) != 0)
             lost.push_back(tag);
     }
 

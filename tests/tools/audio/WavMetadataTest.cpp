@@ -194,4 +194,26 @@ TEST_F(WavMetadata, LoudnessIsKeptAndACodingHistoryBeyondWhatCanBeWrittenIsCutAt
               std::string::npos)
         << result.err;
 }
+
+TEST_F(WavMetadata, ATagTooLongForTheHeaderLibsndfileWritesIsNamed)
+{
+    // libsndfile would leave out every tag of the output, the short ones too.
+    const std::string comment(200000, 'c');
+    std::ofstream(file("take.wav"), std::ios::binary)
+        << takeWithChunks({1, 0, ""}, {{"INAM", "Take 5"}, {"ICMT", comment}}, tone);
+    const RunResult wav = process("take.wav", "clean.wav");
+    ASSERT_EQ(wav.status, 0) << wav.err;
+    EXPECT_NE(wav.err.find(" cannot carry the comment tag (200000 bytes, more than libsndfile's "
+                           "header takes) of "),
+              std::string::npos)
+        << wav.err;
+    EXPECT_EQ(infoTag(bytesOf(file("clean.wav")), "INAM"), "Take 5");
+
+    ASSERT_EQ(process("take.wav", "clean.flac").status, 0);
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file("clean.flac").c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(std::string(sf_get_string(sound, SF_STR_COMMENT)), comment) << "FLAC holds it";
+    sf_close(sound);
+}
 } // namespace

@@ -162,6 +162,47 @@ bool writesString(int container, int type)
     }
 }
 
+// libsndfile writes the metadata of these containers into a header it holds in memory and
+// lets grow to 64 KiB at most, one item to 50 KiB; beyond, it leaves out every tag without
+// a word.
+bool tagsInHeader(int container)
+{
+    return container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX ||
+           container == SF_FORMAT_RF64 || container == SF_FORMAT_AIFF || container == SF_FORMAT_CAF;
+}
+constexpr std::size_t headerRoom = 60000; // bytes, with room for the rest of the header
+constexpr std::size_t largestHeaderItem = 50000;
+constexpr std::size_t tagOverhead = 10; // a tag's chunk header and terminator
+
+// Sets the tags that `container` takes, as it wants them; `headerTaken`: the bytes the other
+// metadata takes in a header.
+void writeTags(SNDFILE* file, int container, const std::vector<std::pair<int, std::string>>& tags,
+               std::size_t headerTaken, MetadataWritten& written)
+{
+    const bool vorbisComments = container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG;
+    std::size_t header = headerTaken;
+    for (const auto& [type, text] : tags)
+    {
+        const std::string tag = std::string("the ") + stringName(type) + " tag";
+        if (tagsInHeader(container) &&
+            (text.size() > largestHeaderItem || header + text.size() + tagOverhead > headerRoom))
+        {
+            written.lost.push_back(tag + " (" + std::to_string(text.size()) +
+                                   " bytes, more than libsndfile's header takes)");
+            continue;
+        }
+        header += text.size() + tagOverhead;
+        std::optional<std::string> recoded;
+        if (vorbisComments)
+            recoded = TagText::recodedForVorbisComment(text);
+        if (recoded)
+            written.recoded.push_back(tag);
+        if (!writesString(container, type) ||
+            sf_set_string(file, type, recoded ? recoded->c_str() : text.c_str()) != 0)
+            written.lost.push_back(tag);
+    }
+}
+
 uint32_t usualMask(int channels)
 {
     return channels == 1 ? monoMask : stereoMask;
@@ -247,21 +288,12 @@ MetadataWritten AudioMetadata::writeTo(SNDFILE* file) const
     SF_INFO info{};
     sf_command(file, SFC_GET_CURRENT_SF_INFO, &info, sizeof(info));
     const int container = info.format & SF_FORMAT_TYPEMASK;
-    const bool vorbisComments = container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG;
-    for (const auto& [type, text] : strings_)
-    {
-        const std::string tag = std::string("the ") + stringName(type) + " tag";
-        std::optional<std::string> recoded;
-        if (vorbisComments)
-            recoded = TagText::recodedForVorbisComment(text);
-        if (recoded)
-            written.recoded.push_back(tag);
-        if (!writesString(container, type) ||
-            sf_set_string(file, type, recoded ? recoded->c_str() : text.c_str()) != 0)
-            lost.push_back(tag);
-    }
-
     const Chunks& chunks = *chunks_;
+    std::size_t headerTaken = chunks.cues.size() * sizeof(uint32_t);
+    if (chunks.broadcast)
+        headerTaken += broadcastFixedPart + chunks.broadcast->coding_history_size;
+    writeTags(file, container, strings_, headerTaken, written);
+
     if (!chunks.unnamedInfoTags.empty())
     {
         std::string ids;

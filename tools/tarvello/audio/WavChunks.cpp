@@ -6,6 +6,9 @@
 namespace
 {
 constexpr uint64_t extensibleFormat = 0xFFFE;
+// The version in a bext chunk: after the description, the originator and its reference, the
+// date, the time and the time reference.
+constexpr uint64_t broadcastVersionOffset = 256 + 32 + 32 + 10 + 8 + 8;
 constexpr uint64_t channelMaskOffset = 20; // in the fmt chunk: after the format and cbSize
 // A chunk read whole is held in memory: what no tag or coding history needs is skipped.
 constexpr uint64_t largestChunk = 16 << 20;

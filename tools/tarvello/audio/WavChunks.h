@@ -5,7 +5,6 @@
 // WAVE_FORMAT_EXTENSIBLE. And what libsndfile writes its own way, set right in a finished
 // file.
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,7 +37,3 @@ struct WavHeaderFix
 // Sets `fix` in the WAV file libsndfile finished writing to `descriptor` (nothing in another
 // file). Returns false when the file could not be written.
 bool applyWavHeaderFix(int descriptor, const WavHeaderFix& fix);
-
-// The offset of the version in a bext chunk, after the description, originator, its
-// reference, the date, the time and the time reference.
-constexpr std::size_t broadcastVersionOffset = 256 + 32 + 32 + 10 + 8 + 8;

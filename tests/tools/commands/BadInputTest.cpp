@@ -62,6 +62,7 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
     const std::pair<const char*, int> cutAtSixtyPercent[] = {
         {"cut.au", SF_FORMAT_AU | SF_FORMAT_PCM_16},
         {"cut.nist", SF_FORMAT_NIST | SF_FORMAT_PCM_16},
+        {"cut-ulaw.nist", SF_FORMAT_NIST | SF_FORMAT_ULAW}, // its sample size is a text
         {"cut.ircam", SF_FORMAT_IRCAM | SF_FORMAT_FLOAT},
         {"cut.paf", SF_FORMAT_PAF | SF_FORMAT_PCM_24},
         {"cut.mat5", SF_FORMAT_MAT5 | SF_FORMAT_DOUBLE},
@@ -133,7 +134,8 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         {"cut.pvf", "the file is truncated: it ends inside a frame"},
         {"cut.8svx", "the file is truncated: its data chunk declares 24000 bytes of audio"},
     };
-    for (const char* name : {"cut.nist", "cut.mat5", "cut.voc", "cut.avr", "cut.xi"})
+    for (const char* name :
+         {"cut.nist", "cut-ulaw.nist", "cut.mat5", "cut.voc", "cut.avr", "cut.xi"})
         cases.push_back({name, "the file is truncated: its header declares "});
     for (const auto& c : cases)
     {

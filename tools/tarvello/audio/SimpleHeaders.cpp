@@ -37,12 +37,13 @@ std::optional<DataChunkSize> nistDataSize(int descriptor, uint64_t fileSize)
     if (!header.read(0, text.data(), text.size()))
         return std::nullopt;
     text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    // "name -i 2" or "name -s1 2": the number after the type.
     const auto field = [&](const std::string& name) -> uint64_t
     {
-        const std::size_t at = text.find("\n" + name + " -i ");
-        return at == std::string::npos
-                   ? 0
-                   : std::strtoull(text.c_str() + at + name.size() + 5, nullptr, 10);
+        const std::size_t at = text.find("\n" + name + " -");
+        const std::size_t value =
+            at == std::string::npos ? at : text.find(' ', at + name.size() + 2);
+        return value == std::string::npos ? 0 : std::strtoull(text.c_str() + value, nullptr, 10);
     };
     const uint64_t start = std::strtoull(text.c_str() + 8, nullptr, 10);
     const uint64_t frames = field("sample_count");

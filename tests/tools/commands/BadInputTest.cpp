@@ -57,8 +57,8 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         std::filesystem::resize_file(folder_ / name,
                                      std::filesystem::file_size(folder_ / name) / 2);
     }
-    // The other containers libsndfile reads, cut at 60 % (where a container declares no length,
-    // inside a frame). libsndfile writes no length into an XI file; its recorders do.
+    // Every other container libsndfile reads, cut at 60 % (where a container declares no
+    // length, inside a frame). libsndfile writes no length into an XI file; its recorders do.
     const std::pair<const char*, int> cutAtSixtyPercent[] = {
         {"cut.au", SF_FORMAT_AU | SF_FORMAT_PCM_16},
         {"cut.nist", SF_FORMAT_NIST | SF_FORMAT_PCM_16},
@@ -71,13 +71,24 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         {"cut.pvf", SF_FORMAT_PVF | SF_FORMAT_PCM_16},
         {"cut.8svx", SF_FORMAT_SVX | SF_FORMAT_PCM_16},
         {"cut.xi", SF_FORMAT_XI | SF_FORMAT_DPCM_16},
+        {"cut.mat4", SF_FORMAT_MAT4 | SF_FORMAT_PCM_16},
+        {"cut.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24},
+        {"cut.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16},
+        {"cut.mpc", SF_FORMAT_MPC2K | SF_FORMAT_PCM_16},
+        {"cut.wve", SF_FORMAT_WVE | SF_FORMAT_ALAW},
     };
     const Audio monoTone = makeSignal(48000, 1, 0.25, {{100, 0.1}});
+    const Audio psionTone = makeSignal(8000, 1, 0.25, {{100, 0.1}}); // its only rate
     for (const auto& [name, format] : cutAtSixtyPercent)
     {
-        const bool mono = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_SVX ||
-                          (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_XI;
-        writeAudio(file(name), mono ? monoTone : tone, format);
+        const int container = format & SF_FORMAT_TYPEMASK;
+        const bool mono =
+            container == SF_FORMAT_SVX || container == SF_FORMAT_XI || container == SF_FORMAT_SDS;
+        writeAudio(file(name),
+                   container == SF_FORMAT_WVE ? psionTone
+                   : mono                     ? monoTone
+                                              : tone,
+                   format);
         const auto size = std::filesystem::file_size(folder_ / name);
         if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_XI)
         {
@@ -133,9 +144,10 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         {"cut.paf", "the file is truncated: it ends inside a frame"},
         {"cut.pvf", "the file is truncated: it ends inside a frame"},
         {"cut.8svx", "the file is truncated: its data chunk declares 24000 bytes of audio"},
+        {"cut.caf", "the file is truncated: its data chunk declares "},
     };
-    for (const char* name :
-         {"cut.nist", "cut-ulaw.nist", "cut.mat5", "cut.voc", "cut.avr", "cut.xi"})
+    for (const char* name : {"cut.nist", "cut-ulaw.nist", "cut.mat5", "cut.voc", "cut.avr",
+                             "cut.xi", "cut.mat4", "cut.sds", "cut.mpc", "cut.wve"})
         cases.push_back({name, "the file is truncated: its header declares "});
     for (const auto& c : cases)
     {

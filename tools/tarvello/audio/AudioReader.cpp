@@ -152,7 +152,7 @@ AudioReader::AudioReader(const std::string& path)
     {
         check();
         if (!stream)
-            checkWholeFrames();
+            checkDeclaredLength();
     }
     catch (...)
     {
@@ -178,9 +178,15 @@ void AudioReader::check()
                          std::to_string(maxSampleRate) + " Hz");
 }
 
-void AudioReader::checkWholeFrames() const
+void AudioReader::checkDeclaredLength() const
 {
-    const auto start = headerlessAudioStart(descriptor_);
+    const int container = format_ & SF_FORMAT_TYPEMASK;
+    if (const auto data = simpleHeaderDataSize(descriptor_, container);
+        data && data->declared > data->held)
+        throw AudioError(path_ + ": the file is truncated: " + data->declaredBy + " declares " +
+                         std::to_string(data->declared) + " bytes of audio, the file holds " +
+                         std::to_string(data->held));
+    const auto start = headerlessAudioStart(descriptor_, container);
     struct stat status
     {
     };

@@ -40,8 +40,8 @@ public:
     void seek(int64_t frame) override; // throws AudioError when the file cannot seek
 
 private:
-    void check();                  // throws AudioError for files the tools cannot use
-    void checkWholeFrames() const; // throws AudioError for a cut in a container without a length
+    void check();                     // throws AudioError for files the tools cannot use
+    void checkDeclaredLength() const; // throws AudioError for a cut file of a simple header
 
     std::string path_;
     SNDFILE* file_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include "tools/tarvello/audio/ChunkFile.h"
 #include "tools/tarvello/audio/HeaderBytes.h"
-#include "tools/tarvello/audio/SimpleHeaders.h"
 
 #include <sys/stat.h>
 
@@ -28,6 +27,31 @@ std::optional<DataChunkSize> wave64DataChunkSize(const HeaderBytes& header, uint
     }
     return std::nullopt;
 }
+// Apple CAF: "caff", a version and flags, then chunks of a 4-byte type and a signed 64-bit
+// big-endian size (-1 for a data chunk of unknown length).
+std::optional<DataChunkSize> cafDataChunkSize(const HeaderBytes& header, uint64_t fileSize)
+{
+    constexpr uint64_t chunkHeader = 12;
+    constexpr uint64_t unknownLength = ~uint64_t{0};
+    uint64_t position = 8;
+    while (position + chunkHeader <= fileSize)
+    {
+        uint64_t size = 0;
+        if (!header.number(position + 4, 8, size))
+            return std::nullopt;
+        const uint64_t body = position + chunkHeader;
+        if (header.is(position, "data"))
+        {
+            if (size == unknownLength)
+                return std::nullopt;
+            return DataChunkSize{size, fileSize - body, "its data chunk"};
+        }
+        if (size > fileSize - body)
+            return std::nullopt;
+        position = body + size;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<DataChunkSize> readDataChunkSize(int descriptor)
@@ -41,6 +65,8 @@ std::optional<DataChunkSize> readDataChunkSize(int descriptor)
     const HeaderBytes littleEndian(descriptor, false);
     if (littleEndian.is(0, "riff") && littleEndian.is(24, "wave"))
         return wave64DataChunkSize(littleEndian, fileSize);
+    if (littleEndian.is(0, "caff"))
+        return cafDataChunkSize(HeaderBytes(descriptor, true), fileSize);
     if (const auto file = readChunkFile(descriptor))
     {
         const bool aiff = file->form == "AIFF" || file->form == "AIFC";
@@ -51,5 +77,5 @@ std::optional<DataChunkSize> readDataChunkSize(int descriptor)
             return std::nullopt;
         return DataChunkSize{data->size, fileSize - data->body, "its data chunk"};
     }
-    return simpleHeaderDataSize(descriptor, fileSize);
+    return std::nullopt;
 }

@@ -14,7 +14,8 @@ struct DataChunkSize
     std::string declaredBy; // "its data chunk", "its header"
 };
 
-// WAV (RIFF, RIFX, RF64, BW64, Wave64), AIFF, 8SVX, AU, NIST, AVR, MAT5, VOC and XI. Nothing
-// for other containers, for a header that gives no length (a recorder's "unknown" marker) and
-// for a chunk list that ends before the data chunk.
+// The files built of chunks, known by their first bytes: WAV (RIFF, RIFX, RF64, BW64,
+// Wave64), AIFF, 8SVX and CAF. Nothing for other containers (see SimpleHeaders.h), for a header
+// that gives no length (a recorder's "unknown" marker) and for a chunk list that ends before
+// the data chunk.
 std::optional<DataChunkSize> readDataChunkSize(int descriptor);

@@ -2,6 +2,9 @@
 
 #include "tools/tarvello/audio/HeaderBytes.h"
 
+#include <sndfile.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -148,35 +151,138 @@ std::optional<DataChunkSize> xiDataSize(int descriptor, uint64_t fileSize)
         return std::nullopt;
     return DataChunkSize{declared, fileSize - start, byHeader};
 }
-} // namespace
 
-std::optional<DataChunkSize> simpleHeaderDataSize(int descriptor, uint64_t fileSize)
-{
-    for (const auto read :
-         {auDataSize, nistDataSize, avrDataSize, mat5DataSize, vocDataSize, xiDataSize})
-        if (auto size = read(descriptor, fileSize))
-            return size;
-    return std::nullopt;
-}
-
-std::optional<uint64_t> headerlessAudioStart(int descriptor)
+// Psion WVE: "ALawSoundFile**", a version and the data's length; the data from byte 32.
+std::optional<DataChunkSize> wveDataSize(int descriptor, uint64_t fileSize)
 {
     const HeaderBytes header(descriptor, true);
-    uint64_t marker = 0;
-    if (header.number(0, 4, marker) &&
-        ((marker & 0xFFFF00FF) == 0x64A30000 || (marker & 0xFF00FFFF) == 0x0000A364))
-        return 1024; // IRCAM
-    if (header.is(0, " paf") || header.is(0, "fap "))
+    constexpr uint64_t start = 32;
+    uint64_t size = 0;
+    if (!header.is(0, "ALawSoundFile**") || !header.number(18, 4, size) || fileSize < start)
+        return std::nullopt;
+    return DataChunkSize{size, fileSize - start, byHeader};
+}
+
+// Akai MPC 2000: a 42-byte little-endian header with the frame count; 16-bit samples.
+std::optional<DataChunkSize> mpc2kDataSize(int descriptor, uint64_t fileSize)
+{
+    const HeaderBytes header(descriptor, false);
+    constexpr uint64_t start = 42;
+    uint64_t stereo = 0;
+    uint64_t frames = 0;
+    if (!header.is(0, "\x01\x04") || !header.number(21, 1, stereo) ||
+        !header.number(30, 4, frames) || frames == 0 || fileSize < start)
+        return std::nullopt;
+    return DataChunkSize{frames * (stereo ? 2 : 1) * 2, fileSize - start, byHeader};
+}
+
+// MATLAB 4: matrices of a 20-byte header (type, rows, columns, imaginary flag, name length),
+// the name and the data; the audio is the last one. The type's thousands give the byte
+// order, its tens the number type.
+std::optional<DataChunkSize> mat4DataSize(int descriptor, uint64_t fileSize)
+{
+    uint64_t type = 0;
+    if (!HeaderBytes(descriptor, false).number(0, 4, type))
+        return std::nullopt;
+    const bool bigEndian = type >= 1000;
+    const HeaderBytes header(descriptor, bigEndian);
+    std::optional<DataChunkSize> last;
+    for (uint64_t position = 0; position + 20 <= fileSize;)
+    {
+        uint64_t rows = 0, columns = 0, imaginary = 0, name = 0;
+        if (!header.number(position, 4, type) || !header.number(position + 4, 4, rows) ||
+            !header.number(position + 8, 4, columns) ||
+            !header.number(position + 12, 4, imaginary) || !header.number(position + 16, 4, name) ||
+            type % 1000 > 59 || imaginary != 0 || name > fileSize)
+            break;
+        constexpr uint64_t sizes[] = {8, 4, 4, 2, 2, 1}; // double, float, int32, ... uint8
+        const uint64_t body = position + 20 + name;
+        if (body > fileSize)
+            break;
+        const uint64_t size = rows * columns * sizes[(type % 100) / 10];
+        last = DataChunkSize{size, fileSize - body, byHeader};
+        if (size > fileSize - body)
+            break;
+        position = body + size;
+    }
+    return last;
+}
+// MIDI Sample Dump: a 21-byte header with the length in frames (three 7-bit bytes), then
+// packets of 127 bytes, each with 120 bytes of samples in 7-bit bytes.
+std::optional<DataChunkSize> sdsDataSize(int descriptor, uint64_t fileSize)
+{
+    const HeaderBytes header(descriptor, false);
+    constexpr uint64_t start = 21;
+    constexpr uint64_t packet = 127;
+    constexpr uint64_t samplesInPacket = 120;
+    uint64_t bits = 0;
+    uint64_t length = 0;
+    if (!header.is(0, "\xF0\x7E") || !header.number(6, 1, bits) || bits < 2 ||
+        !header.number(10, 3, length) || fileSize < start)
+        return std::nullopt;
+    const uint64_t frames = (length & 0x7F) | ((length & 0x7F00) >> 1) | ((length & 0x7F0000) >> 2);
+    const uint64_t framesInPacket = samplesInPacket / ((bits + 6) / 7);
+    const uint64_t packets = (frames + framesInPacket - 1) / framesInPacket;
+    return DataChunkSize{packets * packet, fileSize - start, byHeader};
+}
+} // namespace
+
+std::optional<DataChunkSize> simpleHeaderDataSize(int descriptor, int container)
+{
+    struct stat status
+    {
+    };
+    if (fstat(descriptor, &status) != 0)
+        return std::nullopt;
+    const auto fileSize = static_cast<uint64_t>(status.st_size);
+    switch (container)
+    {
+    case SF_FORMAT_AU:
+        return auDataSize(descriptor, fileSize);
+    case SF_FORMAT_NIST:
+        return nistDataSize(descriptor, fileSize);
+    case SF_FORMAT_AVR:
+        return avrDataSize(descriptor, fileSize);
+    case SF_FORMAT_MAT4:
+        return mat4DataSize(descriptor, fileSize);
+    case SF_FORMAT_MAT5:
+        return mat5DataSize(descriptor, fileSize);
+    case SF_FORMAT_VOC:
+        return vocDataSize(descriptor, fileSize);
+    case SF_FORMAT_XI:
+        return xiDataSize(descriptor, fileSize);
+    case SF_FORMAT_WVE:
+        return wveDataSize(descriptor, fileSize);
+    case SF_FORMAT_MPC2K:
+        return mpc2kDataSize(descriptor, fileSize);
+    case SF_FORMAT_SDS:
+        return sdsDataSize(descriptor, fileSize);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<uint64_t> headerlessAudioStart(int descriptor, int container)
+{
+    const HeaderBytes header(descriptor, true);
+    switch (container)
+    {
+    case SF_FORMAT_IRCAM:
+        return 1024;
+    case SF_FORMAT_PAF:
         return 2048;
-    if (header.is(0, "PVF1\n"))
+    case SF_FORMAT_PVF:
     {
         // "PVF1\n", then the channels, rate and bits on one line.
         char line[64] = {};
-        if (!header.read(5, line, sizeof(line)))
+        if (!header.is(0, "PVF1\n") || !header.read(5, line, sizeof(line)))
             return std::nullopt;
         for (std::size_t i = 0; i < sizeof(line); ++i)
             if (line[i] == '\n')
                 return 5 + i + 1;
+        return std::nullopt;
     }
-    return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }

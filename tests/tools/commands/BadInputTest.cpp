@@ -38,6 +38,16 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
     writeAudio(file("three.wav"), makeSignal(48000, 3, 0.1, {{100, 0.1}}));
     writeAudio(file("empty.wav"), Audio{2, 48000, {}});
     writeText("notes.wav", "this is not audio\n");
+    // A LIST entry so long that libsndfile's count of the list wraps round: it read the entry
+    // again and again.
+    const std::string endlessList("RIFF\x3E\x00\x00\x00WAVE"
+                                  "fmt \x10\x00\x00\x00\x01\x00\x01\x00\x80\xBB\x00\x00"
+                                  "\x00\x77\x01\x00\x02\x00\x10\x00"
+                                  "LIST\x0E\x00\x00\x00INFO"
+                                  "IXYZ\xF7\xFF\xFF\xFF\x00\x00"
+                                  "data\x04\x00\x00\x00\x01\x00\x02\x00",
+                                  70);
+    writeText("endless-list.wav", endlessList);
     writeText("zero.flac", "");
     Audio nan = makeSignal(48000, 2, 0.5, {{100, 0.1}});
     nan.samples[2 * 7000 + 1] = std::nanf(""); // after several blocks went through
@@ -111,9 +121,10 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
                                  std::filesystem::file_size(folder_ / "cut.ogg") - 1);
     writeAudio(file("absurd.wav"), Audio{1, 2147483647, std::vector<float>(4800, 0.1f)});
     writeAudio(file("slow.wav"), Audio{1, 4000, std::vector<float>(4800, 0.1f)});
-    std::vector<std::string> all = {
-        "absurd.wav", "cut.aiff", "cut.ogg",   "cut.rf64", "cut.w64",   "cut.wav",  "empty.wav",
-        "folder.wav", "nan.wav",  "notes.wav", "slow.wav", "three.wav", "zero.flac"};
+    std::vector<std::string> all = {"absurd.wav", "cut.aiff", "cut.ogg",          "cut.rf64",
+                                    "cut.w64",    "cut.wav",  "endless-list.wav", "empty.wav",
+                                    "folder.wav", "nan.wav",  "notes.wav",        "slow.wav",
+                                    "three.wav",  "zero.flac"};
     for (const auto& [name, format] : cutAtSixtyPercent)
         all.push_back(name);
     std::sort(all.begin(), all.end());
@@ -145,6 +156,8 @@ TEST_F(BadInput, UnusableInputFilesAreNamed)
         {"cut.pvf", "the file is truncated: it ends inside a frame"},
         {"cut.8svx", "the file is truncated: its data chunk declares 24000 bytes of audio"},
         {"cut.caf", "the file is truncated: its data chunk declares "},
+        {"endless-list.wav",
+         "the file is damaged: an entry of its LIST chunk declares 4294967287 bytes"},
     };
     for (const char* name : {"cut.nist", "cut-ulaw.nist", "cut.mat5", "cut.voc", "cut.avr",
                              "cut.xi", "cut.mat4", "cut.sds", "cut.mpc", "cut.wve"})

@@ -4,6 +4,7 @@
 #include "tools/tarvello/audio/DataChunk.h"
 #include "tools/tarvello/audio/SimpleHeaders.h"
 #include "tools/tarvello/audio/Spool.h"
+#include "tools/tarvello/audio/WavChunks.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -137,6 +138,12 @@ AudioReader::AudioReader(const std::string& path)
         throw AudioError(path_ + ": the file is truncated: " + data->declaredBy + " declares " +
                          std::to_string(data->declared) + " bytes of audio, the file holds " +
                          std::to_string(data->held));
+    }
+    if (const auto size = endlessListEntry(descriptor))
+    {
+        close(descriptor);
+        throw AudioError(path_ + ": the file is damaged: an entry of its LIST chunk declares " +
+                         std::to_string(*size) + " bytes");
     }
     SF_INFO info{};
     file_ = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);

@@ -3,6 +3,8 @@
 #include "tools/tarvello/audio/ChunkFile.h"
 #include "tools/tarvello/audio/HeaderBytes.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr uint64_t extensibleFormat = 0xFFFE;
@@ -78,6 +80,31 @@ std::optional<WavChunks> readWavChunks(int descriptor)
         }
     }
     return chunks;
+}
+
+std::optional<uint64_t> endlessListEntry(int descriptor)
+{
+    const auto file = readChunkFile(descriptor);
+    if (!file || !isWave(*file))
+        return std::nullopt;
+    const HeaderBytes header(descriptor, file->bigEndian);
+    constexpr uint64_t countLimit = 0xFFFFFFFF;
+    for (const Chunk& list : file->chunks)
+    {
+        if (list.id != "LIST")
+            continue;
+        const uint64_t end = list.body + std::min(list.size, file->fileSize - list.body);
+        for (uint64_t position = list.body + 4; position + 8 <= end;)
+        {
+            uint64_t size = 0;
+            if (!header.number(position + 4, 4, size))
+                break;
+            if (size + (size & 1) > countLimit - list.size)
+                return size;
+            position += 8 + size + (size & 1);
+        }
+    }
+    return std::nullopt;
 }
 
 bool applyWavHeaderFix(int descriptor, const WavHeaderFix& fix)

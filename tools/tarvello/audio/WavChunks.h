@@ -27,6 +27,11 @@ struct WavChunks
 // Nothing for a file that is not WAV.
 std::optional<WavChunks> readWavChunks(int descriptor);
 
+// The size of an entry in a LIST chunk that would make libsndfile's reader go round for ever
+// (its 32-bit count of the list's bytes wraps around and it reads the entry again); nothing
+// for a file without one.
+std::optional<uint64_t> endlessListEntry(int descriptor);
+
 // What libsndfile wrote differently from the input.
 struct WavHeaderFix
 {

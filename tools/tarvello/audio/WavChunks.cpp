@@ -93,13 +93,21 @@ std::optional<uint64_t> endlessListEntry(int descriptor)
     {
         if (list.id != "LIST")
             continue;
-        const uint64_t end = list.body + std::min(list.size, file->fileSize - list.body);
-        for (uint64_t position = list.body + 4; position + 8 <= end;)
+        // As libsndfile reads it: a list's type is one more name without a size, and the
+        // list ends at the file's end.
+        const uint64_t length = std::min(list.size, file->fileSize - list.body);
+        for (uint64_t position = list.body; position + 8 <= list.body + length;)
         {
+            if (header.is(position, "INFO") || header.is(position, "adtl"))
+            {
+                position += 4;
+                continue;
+            }
             uint64_t size = 0;
-            if (!header.number(position + 4, 4, size))
+            if (header.is(position, "data") || header.is(position, "exif") ||
+                !header.number(position + 4, 4, size))
                 break;
-            if (size + (size & 1) > countLimit - list.size)
+            if (size + (size & 1) > countLimit - length)
                 return size;
             position += 8 + size + (size & 1);
         }

@@ -414,6 +414,24 @@ TEST_F(FileFidelity, TagsAContainerHasNoPlaceForAreNamed)
     }
 }
 
+TEST_F(FileFidelity, AnOddNumberOfByteSamplesKeepsItsLengthInAiff)
+{
+    // libsndfile counts the pad byte after them as one more frame (a WAV input keeps its
+    // length, an AIFF one written by libsndfile has it already).
+    const Audio odd = makeSignal(8000, 1, 0.1 + 1.0 / 8000, {{441, 0.3}});
+    ASSERT_EQ(odd.frames() % 2, 1);
+    writeAudio(file("in.wav"), odd, SF_FORMAT_WAV | SF_FORMAT_PCM_U8);
+    ASSERT_EQ(readAudio(file("in.wav")).frames(), odd.frames());
+    const RunResult result = process("in.wav", "out.aiff", {"-q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const int format = formatOf("out.aiff");
+    EXPECT_EQ(format & SF_FORMAT_TYPEMASK, SF_FORMAT_AIFF);
+    EXPECT_TRUE((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_S8 ||
+                (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8)
+        << std::hex << format;
+    EXPECT_EQ(readAudio(file("out.aiff")).frames(), odd.frames());
+}
+
 TEST_F(FileFidelity, DigitalSilenceStaysSilentUnderDither)
 {
     // Silence, a tone, silence: the dither goes on the tone only.

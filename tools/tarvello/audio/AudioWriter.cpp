@@ -1,5 +1,6 @@
 #include "tools/tarvello/audio/AudioWriter.h"
 
+#include "tools/tarvello/audio/AiffPadding.h"
 #include "tools/tarvello/audio/AudioError.h"
 #include "tools/tarvello/audio/AudioFormat.h"
 #include "tools/tarvello/audio/AudioMetadata.h"
@@ -80,7 +81,8 @@ void AudioWriter::commit()
     file_ = nullptr;
     if (closed != 0)
         throw AudioError("cannot finish " + output_.path() + ": " + sf_strerror(nullptr));
-    if (!applyWavHeaderFix(output_.descriptor(), metadataWritten_.fix))
+    if (!applyWavHeaderFix(output_.descriptor(), metadataWritten_.fix) ||
+        !uncountPadFrame(output_.descriptor(), written_))
         throw AudioError("cannot finish " + output_.path() + ": " + std::strerror(errno));
     output_.commit();
 }

@@ -84,8 +84,10 @@ void roundTrip(const std::string& input, const std::string& output)
     }
     catch (const AudioError& error)
     {
+        if (frames == 0)
+            return; // an empty output is refused as holding no audio
         std::fprintf(stderr, "%s\n", error.what());
-        check(frames == 0, "an output with audio in it can be read again");
+        check(false, "an output with audio in it can be read again");
     }
 }
 } // namespace

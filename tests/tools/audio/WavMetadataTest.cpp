@@ -155,6 +155,9 @@ TEST_F(WavMetadata, ChunksLibsndfileCannotReadWholeAreKeptOrNamed)
     EXPECT_EQ(bext.compare(602, history.size(), history), 0) << "the whole coding history";
     EXPECT_EQ(infoTag(out, "INAM"), "Take 3");
     EXPECT_EQ(infoTag(out, "ICMT"), comment);
+    ASSERT_EQ(process("take.wav", "clean.rf64").status, 0);
+    EXPECT_EQ(numberAt(chunkBody(bytesOf(file("clean.rf64")), "fmt "), 20, 4), 0x600u)
+        << "RF64 is always WAVE_FORMAT_EXTENSIBLE";
 
     const RunResult flac = process("take.wav", "clean.flac");
     ASSERT_EQ(flac.status, 0) << flac.err;

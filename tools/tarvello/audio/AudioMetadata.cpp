@@ -236,7 +236,8 @@ MetadataWritten AudioMetadata::writeTo(SNDFILE* file) const
     {
         char mask[16];
         std::snprintf(mask, sizeof(mask), "0x%X", *chunks.channelMask);
-        if (container == SF_FORMAT_WAVEX)
+        // libsndfile writes every RF64 file as WAVE_FORMAT_EXTENSIBLE.
+        if (container == SF_FORMAT_WAVEX || container == SF_FORMAT_RF64)
             written.fix.channelMask = *chunks.channelMask;
         else if (*chunks.channelMask != usualMask(info.channels))
             lost.push_back(std::string("the channel mask ") + mask + " (speaker positions)");

@@ -325,7 +325,7 @@ void patchBytes(const std::string& path, const std::string& from, const std::str
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TEST_F(FileFidelity, TagsThatAreNotUtf8BecomeUtf8InVorbisComments)
+TEST_F(FileFidelity, TagsThatAreNotUtf8BecomeUtf8WhereUtf8IsWanted)
 {
     // A WAV's INFO tags are mostly Latin-1; a FLAC file may hold anything in its comments.
     const Audio tone = makeSignal(48000, 1, 0.2, {{441, 0.3}});
@@ -347,7 +347,7 @@ TEST_F(FileFidelity, TagsThatAreNotUtf8BecomeUtf8InVorbisComments)
     patchBytes(file("latin.flac"), "Caf\x01", "Caf\xE9");
     tagged("utf8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "Caf\xC3\xA9");
 
-    for (const char* output : {"out.flac", "out.ogg"})
+    for (const char* output : {"out.flac", "out.ogg", "out.caf"})
     {
         SCOPED_TRACE(output);
         const RunResult result = process("latin.wav", output);

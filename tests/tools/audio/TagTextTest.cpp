@@ -36,7 +36,7 @@ TEST(TagText, OnlyWellFormedUtf8GoesIntoAVorbisCommentAsItIs)
     {
         SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
         EXPECT_EQ(TagText::isUtf8(c.text), c.utf8);
-        EXPECT_EQ(TagText::recodedForVorbisComment(c.text).has_value(), !c.utf8);
+        EXPECT_EQ(TagText::recodedAsUtf8(c.text).has_value(), !c.utf8);
     }
     EXPECT_EQ(TagText::latin1ToUtf8("Caf\xE9 \xA9\xFF"), "Caf\xC3\xA9 \xC2\xA9\xC3\xBF");
     EXPECT_TRUE(TagText::isUtf8(TagText::latin1ToUtf8("\x80\x9F\xA0\xFF")));

@@ -94,7 +94,8 @@ constexpr std::size_t tagOverhead = 10; // a tag's chunk header and terminator
 void writeTags(SNDFILE* file, int container, const std::vector<std::pair<int, std::string>>& tags,
                std::size_t headerTaken, MetadataWritten& written)
 {
-    const bool vorbisComments = container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG;
+    const bool utf8 =
+        container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG || container == SF_FORMAT_CAF;
     std::size_t header = headerTaken;
     for (const auto& [type, text] : tags)
     {
@@ -108,8 +109,8 @@ void writeTags(SNDFILE* file, int container, const std::vector<std::pair<int, st
         }
         header += text.size() + tagOverhead;
         std::optional<std::string> recoded;
-        if (vorbisComments)
-            recoded = TagText::recodedForVorbisComment(text);
+        if (utf8)
+            recoded = TagText::recodedAsUtf8(text);
         if (recoded)
             written.recoded.push_back(tag);
         if (!writesString(container, type) ||

@@ -64,7 +64,7 @@ std::string TagText::latin1ToUtf8(std::string_view text)
     return out;
 }
 
-std::optional<std::string> TagText::recodedForVorbisComment(std::string_view text)
+std::optional<std::string> TagText::recodedAsUtf8(std::string_view text)
 {
     if (isUtf8(text))
         return std::nullopt;

@@ -1,9 +1,9 @@
 #pragma once
-// Text tags as a container wants them. Vorbis comments (FLAC, Ogg) must be UTF-8, and
-// libFLAC refuses a value that is not, which libsndfile does not check (it then stores the
-// previous tag a second time and frees it twice). WAV INFO and AIFF text chunks have no
-// declared encoding and are mostly Latin-1, so text that is not well-formed UTF-8 is read as
-// Latin-1 for such a container.
+// Text tags as a container wants them. Vorbis comments (FLAC, Ogg) and CAF's information
+// strings must be UTF-8, and libFLAC refuses a value that is not, which libsndfile does not
+// check (it then stores the previous tag a second time and frees it twice). WAV INFO and AIFF
+// text chunks have no declared encoding and are mostly Latin-1, so text that is not
+// well-formed UTF-8 is read as Latin-1 for such a container.
 
 #include <optional>
 #include <string>
@@ -18,7 +18,7 @@ bool isUtf8(std::string_view text);
 // Each byte as the Latin-1 character of that number, in UTF-8.
 std::string latin1ToUtf8(std::string_view text);
 
-// The text to write into a Vorbis comment: nothing when `text` can go as it is, else its
+// The text to write where UTF-8 is wanted: nothing when `text` can go as it is, else its
 // Latin-1 reading.
-std::optional<std::string> recodedForVorbisComment(std::string_view text);
+std::optional<std::string> recodedAsUtf8(std::string_view text);
 } // namespace TagText

@@ -1,6 +1,7 @@
 #include "tools/tarvello/audio/InterruptCleanup.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,16 @@ namespace
 constexpr int slotCount = 1024;
 std::atomic<const char*> slots[slotCount];
 
+std::atomic<bool> cleaning{false};
+std::atomic<int> making{0}; // threads between making a temporary file and remembering it
+
 static_assert(std::atomic<const char*>::is_always_lock_free, "read from a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
+
+// Long enough for a thread to finish making its file, short enough not to hold up a crash
+// whose own thread was making one.
+constexpr int waitForMakersMs = 200;
 
 constexpr int interruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
@@ -23,6 +33,12 @@ constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
 // delivered when the handler returns (a crash's faulting instruction would fault again anyway).
 extern "C" void removeAndEnd(int signal)
 {
+    // Set before the makers are counted, as a maker counts itself before it reads this: one
+    // of the two sees the other (both in one sequentially consistent order).
+    cleaning.store(true);
+    const timespec millisecond{0, 1000000};
+    for (int waited = 0; making.load() > 0 && waited < waitForMakersMs; ++waited)
+        nanosleep(&millisecond, nullptr);
     for (std::atomic<const char*>& slot : slots)
         if (const char* path = slot.load())
             unlink(path);
@@ -61,6 +77,21 @@ int InterruptCleanup::remember(const std::string& path)
             return i;
     }
     return -1; // beyond any real batch: that file is then only removed on errors
+}
+
+InterruptCleanup::MakingFile::MakingFile()
+{
+    making.fetch_add(1);
+    if (!cleaning.load())
+        return;
+    making.fetch_sub(1);
+    for (;;) // the clean-up ends the process
+        pause();
+}
+
+InterruptCleanup::MakingFile::~MakingFile()
+{
+    making.fetch_sub(1);
 }
 
 void InterruptCleanup::forget(int slot)

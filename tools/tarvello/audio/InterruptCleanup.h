@@ -16,6 +16,18 @@ void install();
 int remember(const std::string& path);
 void forget(int slot);
 
+// Held while a temporary file is made and remembered, so that a crash in another thread
+// cannot end the process between the two and leave the file behind: a clean-up waits for
+// the holders, and once one has begun, a new holder waits for the end of the process.
+class MakingFile
+{
+public:
+    MakingFile();
+    ~MakingFile();
+    MakingFile(const MakingFile&) = delete;
+    MakingFile& operator=(const MakingFile&) = delete;
+};
+
 // Room for the clean-up on a crash that ran out of stack (a plug-in recursing without end):
 // every thread that runs plug-in code holds one while it does; install() sets up the main
 // thread's.

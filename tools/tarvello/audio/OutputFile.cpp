@@ -123,10 +123,14 @@ OutputFile::OutputFile(const std::string& path) : path_(path)
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
     temporary_ = folder + temporaryName(base, longestName(target_));
-    descriptor_ = mkstemp(temporary_.data());
+    {
+        const InterruptCleanup::MakingFile making;
+        descriptor_ = mkstemp(temporary_.data());
+        if (descriptor_ >= 0)
+            cleanupSlot_ = InterruptCleanup::remember(temporary_);
+    }
     if (descriptor_ < 0)
         throw AudioError(cannotWrite(path, errno, target_));
-    cleanupSlot_ = InterruptCleanup::remember(temporary_);
     // mkstemp creates 0600: a replaced file keeps its permissions, a new one gets those of
     // any new file.
     mode_t mode = 0;

@@ -7,7 +7,7 @@
 
 #include "tests/fuzz/Promise.h"
 #include "tools/tarvello/commands/JsonWriter.h"
-#include "tools/tarvello/commands/Utf8Text.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -3,7 +3,7 @@
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/Commands.h"
 #include "tools/tarvello/commands/TarvelloSettings.h"
-#include "tools/tarvello/commands/Utf8Text.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 #include "tools/tarvello/hosting/PluginSession.h"
 #include "tools/tarvello/hosting/PresetFile.h"
 #include "tools/tarvello/hosting/PresetTransfer.h"

@@ -1,6 +1,6 @@
 #include "tools/tarvello/commands/Progress.h"
 
-#include "tools/tarvello/commands/Utf8Text.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 
 #include <unistd.h>
 

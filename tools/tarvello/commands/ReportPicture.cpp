@@ -6,7 +6,7 @@
 #include "tools/tarvello/audio/OutputFile.h"
 #include "tools/tarvello/commands/PngWriter.h"
 #include "tools/tarvello/commands/TextFormat.h"
-#include "tools/tarvello/commands/Utf8Text.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 
 #include <cairo.h>
 

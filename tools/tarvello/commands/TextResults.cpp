@@ -7,7 +7,7 @@
 #include "tools/tarvello/commands/AnalysisOptions.h"
 #include "tools/tarvello/commands/PluginFacts.h"
 #include "tools/tarvello/commands/TextFormat.h"
-#include "tools/tarvello/commands/Utf8Text.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 #include "tools/tarvello/hosting/PresetFile.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/Commands.h"
-#include "tools/tarvello/commands/Utf8Text.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tools/tarvello/commands/Utf8Text.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 #include "tools/tarvello/commands/JsonWriter.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,10 @@
 
 namespace Utf8Text
 {
+// Whether `text` is well-formed UTF-8 throughout (RFC 3629: no overlong forms, surrogates or
+// code points beyond U+10FFFF), with none of the `refused` code points in it.
+bool isWellFormed(std::string_view text, std::u32string_view refused = {});
+
 // `text` with every ill-formed UTF-8 sequence (a stray byte, a cut-off sequence, an overlong
 // form, a surrogate, beyond U+10FFFF) replaced by U+FFFD, one for each maximal ill-formed
 // part, as Unicode recommends; well-formed text is returned unchanged.

@@ -1,4 +1,4 @@
-#include "tools/tarvello/commands/Utf8Text.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -108,6 +108,18 @@ std::string escaped(std::string_view text, bool keepLineFeeds)
     return out;
 }
 } // namespace
+
+bool Utf8Text::isWellFormed(std::string_view text, std::u32string_view refused)
+{
+    for (std::size_t at = 0; at < text.size();)
+    {
+        const Sequence sequence = sequenceAt(text, at);
+        if (!sequence.wellFormed || refused.find(sequence.codePoint) != refused.npos)
+            return false;
+        at += sequence.length;
+    }
+    return true;
+}
 
 std::string Utf8Text::repaired(std::string_view text)
 {

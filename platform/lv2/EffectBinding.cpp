@@ -7,7 +7,9 @@
 #include <lv2/options/options.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -43,7 +45,7 @@ int32_t maxBlockFromOptions(const LV2_Options_Option* options, LV2_URID_Map* map
 
 bool sameBits(float a, float b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 } // namespace

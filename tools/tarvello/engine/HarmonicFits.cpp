@@ -1,0 +1,89 @@
+#include "tools/tarvello/engine/HarmonicFits.h"
+
+HarmonicFits::HarmonicFits(const HarmonicPhase& phase, const FitGeometry& geometry, int channels,
+                           OscillatorKernels kernels)
+    : phase_(phase), geometry_(geometry), channels_(channels), kernels_(kernels),
+      block_(static_cast<std::size_t>(channels),
+             std::vector<double>(static_cast<std::size_t>(geometry.blockFrames))),
+      ramp_(static_cast<std::size_t>(geometry.blockFrames)),
+      oscillators_(static_cast<std::size_t>(phase.harmonics())),
+      ringBlocks_(geometry.lengths.back().blocks),
+      sums_(static_cast<std::size_t>(channels * phase.harmonics()))
+{
+    for (int n = 0; n < geometry.blockFrames; ++n)
+        ramp_[n] = (n + 0.5) / geometry.blockFrames;
+    ring_.resize(static_cast<std::size_t>(ringBlocks_) * channels * phase.harmonics());
+    for (const WindowLength& length : geometry.lengths)
+    {
+        weights_.push_back(FitGeometry::weights(length.blocks));
+        double norm = 0.0;
+        for (int j = 0; j < length.blocks; ++j)
+            norm += 0.5 * (weights_.back()[j] + weights_.back()[j + 1]) * geometry.blockFrames;
+        norms_.push_back(norm);
+        series_.push_back({channels, phase.harmonics(), {}});
+    }
+}
+
+void HarmonicFits::add(const float* interleaved, int64_t frames)
+{
+    for (int64_t i = 0; i < frames; ++i)
+    {
+        for (int c = 0; c < channels_; ++c)
+            block_[c][filled_] = interleaved[i * channels_ + c];
+        if (++filled_ == geometry_.blockFrames)
+        {
+            analyseBlock();
+            filled_ = 0;
+        }
+    }
+    frames_ += frames;
+}
+
+void HarmonicFits::analyseBlock()
+{
+    const int64_t start = blocks_ * geometry_.blockFrames;
+    const int64_t end = start + geometry_.blockFrames;
+    phase_.oscillators(start, end, start, nullptr, nullptr, oscillators_.data());
+    const double* channels[2] = {block_[0].data(), block_[channels_ - 1].data()};
+    const std::size_t perBlock = static_cast<std::size_t>(channels_) * phase_.harmonics();
+    kernels_.demodulate(oscillators_.data(), phase_.harmonics(), channels, channels_, ramp_.data(),
+                        geometry_.blockFrames / oscillatorLanes,
+                        ring_.data() + (blocks_ % ringBlocks_) * perBlock);
+    ++blocks_;
+    for (int l = 0; l < static_cast<int>(geometry_.lengths.size()); ++l)
+    {
+        const WindowLength& length = geometry_.lengths[l];
+        const int64_t first = blocks_ - length.blocks;
+        if (first >= 0 && first % length.hop == 0)
+            fitWindow(l, first);
+    }
+}
+
+void HarmonicFits::fitWindow(int lengthIndex, int64_t firstBlock)
+{
+    // A weight linear across each block, between the window's values at the block's ends:
+    // w0 * sum + (w1 - w0) * ramp sum.
+    const std::vector<double>& w = weights_[lengthIndex];
+    const std::size_t perBlock = sums_.size();
+    std::fill(sums_.begin(), sums_.end(), std::complex<double>());
+    for (std::size_t j = 0; j + 1 < w.size(); ++j)
+    {
+        const BlockMoments* m = ring_.data() + ((firstBlock + j) % ringBlocks_) * perBlock;
+        const double w0 = w[j];
+        const double slope = w[j + 1] - w[j];
+        for (std::size_t i = 0; i < perBlock; ++i)
+            sums_[i] += std::complex<double>(w0 * m[i].re + slope * m[i].rampRe,
+                                             w0 * m[i].im + slope * m[i].rampIm);
+    }
+    FitSeries& series = series_[lengthIndex];
+    const double scale = 2.0 / norms_[lengthIndex];
+    // Moments are harmonic-major; fits are channel-major.
+    const int harmonics = phase_.harmonics();
+    for (int c = 0; c < channels_; ++c)
+        for (int h = 0; h < harmonics; ++h)
+        {
+            const std::complex<double> value = scale * sums_[h * channels_ + c];
+            series.values.emplace_back(static_cast<float>(value.real()),
+                                       static_cast<float>(value.imag()));
+        }
+}

@@ -1,0 +1,76 @@
+#include "tools/tarvello/engine/HarmonicPhase.h"
+
+#include <cmath>
+#include <numbers>
+
+HarmonicPhase::HarmonicPhase(const HumTrack& track, std::vector<double> ratios)
+    : ratios_(std::move(ratios)), fundamental_(track.fundamental),
+      hopSeconds_(track.hopSeconds > 0.0 ? track.hopSeconds : 1.0),
+      sampleRate_(static_cast<double>(track.sampleRate))
+{
+    if (fundamental_.empty())
+        fundamental_.push_back(0.0);
+    cyclesAtPoint_.assign(fundamental_.size(), 0.0);
+    for (std::size_t i = 1; i < fundamental_.size(); ++i)
+        cyclesAtPoint_[i] =
+            cyclesAtPoint_[i - 1] + hopSeconds_ * 0.5 * (fundamental_[i - 1] + fundamental_[i]);
+}
+
+double HarmonicPhase::fundamentalCycles(int64_t frame) const
+{
+    const double seconds = static_cast<double>(frame) / sampleRate_;
+    const std::size_t last = fundamental_.size() - 1;
+    const double position = seconds / hopSeconds_;
+    if (position >= static_cast<double>(last))
+    {
+        const double beyond = seconds - static_cast<double>(last) * hopSeconds_;
+        return cyclesAtPoint_[last] + fundamental_[last] * beyond;
+    }
+    const std::size_t below = static_cast<std::size_t>(position);
+    const double into = seconds - static_cast<double>(below) * hopSeconds_;
+    const double slope = (fundamental_[below + 1] - fundamental_[below]) / hopSeconds_;
+    return cyclesAtPoint_[below] + fundamental_[below] * into + 0.5 * slope * into * into;
+}
+
+void HarmonicPhase::oscillators(int64_t blockStart, int64_t blockEnd, int64_t frame,
+                                const double* offsets, const double* offsetSteps,
+                                LaneOscillator* out) const
+{
+    const double start = fundamentalCycles(blockStart);
+    const double perFrame =
+        (fundamentalCycles(blockEnd) - start) / static_cast<double>(blockEnd - blockStart);
+    const double into = static_cast<double>(frame - blockStart);
+    for (int h = 0; h < harmonics(); ++h)
+    {
+        // Whole cycles go first, so the phase keeps its precision for files of hours.
+        const double cycles = ratios_[h] * start;
+        double phase = (cycles - std::floor(cycles)) + ratios_[h] * perFrame * into;
+        double step = ratios_[h] * perFrame;
+        if (offsets)
+            phase += offsets[h];
+        if (offsetSteps)
+            step += offsetSteps[h];
+        out[h] = laneOscillator(phase, step);
+    }
+}
+
+LaneOscillator laneOscillator(double cycles, double cyclesPerFrame)
+{
+    constexpr double turn = 2.0 * std::numbers::pi;
+    LaneOscillator lanes;
+    const double phase = turn * (cycles - std::floor(cycles));
+    const double stepRe = std::cos(turn * cyclesPerFrame);
+    const double stepIm = std::sin(turn * cyclesPerFrame);
+    lanes.re[0] = std::cos(phase);
+    lanes.im[0] = std::sin(phase);
+    for (int i = 1; i < oscillatorLanes; ++i)
+    {
+        lanes.re[i] = lanes.re[i - 1] * stepRe - lanes.im[i - 1] * stepIm;
+        lanes.im[i] = lanes.re[i - 1] * stepIm + lanes.im[i - 1] * stepRe;
+    }
+    const double eight =
+        turn * (cyclesPerFrame * oscillatorLanes - std::floor(cyclesPerFrame * oscillatorLanes));
+    lanes.stepRe = std::cos(eight);
+    lanes.stepIm = std::sin(eight);
+    return lanes;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The phase of every harmonic through a file, in cycles and double precision: harmonic h turns
+// ratio_h times as fast as the tracked fundamental, whose cycles are its frequency integrated
+// over time (linear between the track's points, held beyond its ends). Over a block the phase
+// advances along the chord between its exact values at the block's two ends, the same in the
+// analysis and in the subtraction.
+
+#include "tools/tarvello/analysis/HumTrack.h"
+#include "tools/tarvello/engine/OscillatorKernels.h"
+
+#include <cstdint>
+#include <vector>
+
+class HarmonicPhase
+{
+public:
+    HarmonicPhase(const HumTrack& track, std::vector<double> ratios);
+
+    int harmonics() const { return static_cast<int>(ratios_.size()); }
+    double ratio(int h) const { return ratios_[h]; }
+    // Cycles of the fundamental from the file's start to `frame`.
+    double fundamentalCycles(int64_t frame) const;
+
+    // Every harmonic's oscillator from `frame` on, for a run inside the block [blockStart,
+    // blockEnd); `offsets` (cycles, per harmonic) and `offsetSteps` (cycles per frame) add a
+    // phase of the caller's, or are null.
+    void oscillators(int64_t blockStart, int64_t blockEnd, int64_t frame, const double* offsets,
+                     const double* offsetSteps, LaneOscillator* out) const;
+
+private:
+    std::vector<double> ratios_;
+    std::vector<double> fundamental_; // Hz at each track point
+    std::vector<double> cyclesAtPoint_;
+    double hopSeconds_;
+    double sampleRate_;
+};
+
+// A phasor's eight lanes and its rotation, from its phase and its advance per frame (cycles).
+LaneOscillator laneOscillator(double cycles, double cyclesPerFrame);

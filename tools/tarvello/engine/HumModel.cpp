@@ -1,0 +1,542 @@
+#include "tools/tarvello/engine/HumModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace
+{
+// A level step: the comb changes by this much between the short windows either side.
+constexpr double stepDb = 6.0;
+// A harmonic takes part in a step when it changes by this much and keeps its new value.
+constexpr double harmonicStepDb = 3.0;
+constexpr double steadyAfterStep = 0.3; // |change| / |value| between the next two windows
+constexpr double stepVotes = 0.5;       // of the comb's weight
+// Windows stay this far from a step, so one placed a little off does not reach across.
+constexpr double stepMarginSeconds = 0.06;
+// The fastest change of the comb's level (dB/s) each window length follows, shortest first.
+constexpr double toleratedRate[] = {1e9, 6.0, 2.5};
+// Slower changes of the comb are not taken for a fade (dB between short windows).
+constexpr double fadeDb = 1.0;
+// Half the span each knot's amplitude is smoothed over, per window length; a fit further
+// from the span's median than this many times the spread is a note, not hum.
+constexpr double medianSpan[] = {0.15, 0.5, 2.0};
+constexpr double outlierSpread = 4.5;
+// A harmonic whose fits keep this share of their size when their advances are summed is a
+// steady line, whose frequency they measure.
+constexpr double steadyAdvance = 0.9;
+// The guard: a harmonic's level stays within guardDb of its usual level (its median over
+// guardSpan seconds either side, the comb's fades followed) plus guardSpread times the scatter
+// of fits a window apart there. Where the programme makes the fits scatter, the bound widens
+// with them and the model stays a linear function of the fits.
+constexpr double guardDb = 1.5;
+constexpr double guardSpan = 10.0;
+constexpr double guardSpread = 3.0;
+constexpr double floorDb = -300.0;
+
+struct Weighted
+{
+    double value;
+    double weight;
+};
+
+double weightedMedian(std::vector<Weighted>& items)
+{
+    if (items.empty())
+        return 0.0;
+    std::sort(items.begin(), items.end(),
+              [](const Weighted& a, const Weighted& b) { return a.value < b.value; });
+    double total = 0.0;
+    for (const Weighted& item : items)
+        total += item.weight;
+    double running = 0.0;
+    for (const Weighted& item : items)
+    {
+        running += item.weight;
+        if (running >= 0.5 * total)
+            return item.value;
+    }
+    return items.back().value;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+double wrapCycles(double cycles)
+{
+    return cycles - std::round(cycles);
+}
+
+double decibels(double amplitude)
+{
+    return amplitude > 0.0 ? 20.0 * std::log10(amplitude) : floorDb;
+}
+
+// One channel's fits of one window length, frequency-corrected, in polar and complex form.
+struct ChannelFits
+{
+    int harmonics = 0;
+    std::size_t windows = 0;
+    std::vector<double> levelDb;             // [w * harmonics + h]
+    std::vector<double> phase;               // cycles, wrapped
+    std::vector<std::complex<double>> value; // derotated
+    double level(std::size_t w, int h) const { return levelDb[w * harmonics + h]; }
+    std::complex<double> at(std::size_t w, int h) const { return value[w * harmonics + h]; }
+};
+
+// Frequency offset per harmonic from the phase the longest windows advance by, where the
+// harmonic is steady enough for that advance to mean something (a line, not programme).
+std::vector<double> measureFrequencyOffsets(const std::vector<FitSeries>& series,
+                                            const FitGeometry& geometry)
+{
+    const int longest = static_cast<int>(series.size()) - 1;
+    const FitSeries& fits = series[longest];
+    // Windows a whole length apart, so that their programme is independent.
+    const std::size_t lag =
+        static_cast<std::size_t>(geometry.lengths[longest].blocks / geometry.lengths[longest].hop);
+    const double hop = geometry.hopSeconds(longest) * static_cast<double>(lag);
+    std::vector<double> offsets(static_cast<std::size_t>(fits.harmonics), 0.0);
+    for (int h = 0; h < fits.harmonics; ++h)
+    {
+        std::complex<double> advance;
+        double size = 0.0;
+        for (int c = 0; c < fits.channels; ++c)
+            for (std::size_t w = lag; w < fits.windows(); ++w)
+            {
+                const std::complex<double> a(fits.fit(w - lag, c, h));
+                const std::complex<double> b(fits.fit(w, c, h));
+                advance += b * std::conj(a);
+                size += std::abs(a) * std::abs(b);
+            }
+        if (size > 0.0 && std::abs(advance) >= steadyAdvance * size)
+            offsets[h] = std::arg(advance) / (2.0 * std::numbers::pi * hop);
+    }
+    return offsets;
+}
+
+ChannelFits channelFits(const FitSeries& fits, const FitGeometry& geometry, int lengthIndex,
+                        int channel, const std::vector<double>& offsets)
+{
+    ChannelFits out;
+    out.harmonics = fits.harmonics;
+    out.windows = fits.windows();
+    const std::size_t size = out.windows * fits.harmonics;
+    out.levelDb.resize(size);
+    out.phase.resize(size);
+    out.value.resize(size);
+    for (int h = 0; h < fits.harmonics; ++h)
+    {
+        // A fit off the window's centre frequency reads low by the window's response there.
+        const double response =
+            std::max(FitGeometry::response(geometry.seconds(lengthIndex), offsets[h]), 0.1);
+        for (std::size_t w = 0; w < out.windows; ++w)
+        {
+            const double t = geometry.centre(lengthIndex, w);
+            const std::complex<double> raw(fits.fit(w, channel, h));
+            const std::complex<double> value =
+                raw / response * std::polar(1.0, -2.0 * std::numbers::pi * offsets[h] * t);
+            const std::size_t i = w * fits.harmonics + h;
+            out.value[i] = value;
+            out.levelDb[i] = decibels(std::abs(value));
+            out.phase[i] = std::arg(value) / (2.0 * std::numbers::pi);
+        }
+    }
+    return out;
+}
+
+// The comb's level in each short window, relative to each harmonic's usual level and
+// weighted by its power: a median, so a few harmonics under a note do not move it.
+struct CommonLevel
+{
+    std::vector<double> raw;
+    std::vector<double> smooth;
+    std::vector<double> weight; // per harmonic
+};
+
+CommonLevel commonLevel(const ChannelFits& fits)
+{
+    CommonLevel level;
+    std::vector<double> reference(static_cast<std::size_t>(fits.harmonics));
+    for (int h = 0; h < fits.harmonics; ++h)
+    {
+        std::vector<double> levels;
+        for (std::size_t w = 0; w < fits.windows; ++w)
+            levels.push_back(fits.level(w, h));
+        if (levels.empty())
+            break;
+        const auto at = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() * 4 / 5);
+        std::nth_element(levels.begin(), at, levels.end());
+        reference[h] = *at;
+        level.weight.push_back(std::pow(10.0, reference[h] / 10.0));
+    }
+    level.weight.resize(static_cast<std::size_t>(fits.harmonics), 0.0);
+    std::vector<Weighted> items;
+    for (std::size_t w = 0; w < fits.windows; ++w)
+    {
+        items.clear();
+        for (int h = 0; h < fits.harmonics; ++h)
+            items.push_back({fits.level(w, h) - reference[h], level.weight[h]});
+        level.raw.push_back(weightedMedian(items));
+    }
+    constexpr std::size_t span = 5;
+    for (std::size_t w = 0; w < fits.windows; ++w)
+    {
+        const std::size_t from = w >= span ? w - span : 0;
+        const std::size_t to = std::min(fits.windows, w + span + 1);
+        level.smooth.push_back(
+            median(std::vector<double>(level.raw.begin() + static_cast<std::ptrdiff_t>(from),
+                                       level.raw.begin() + static_cast<std::ptrdiff_t>(to))));
+    }
+    return level;
+}
+
+// Weighted share of the comb whose harmonics changed by `sign` between windows `before` and
+// `after` and kept the new value in the window beyond (`beyond`, or none past the ends).
+double stepShare(const ChannelFits& fits, const CommonLevel& level, std::size_t before,
+                 std::size_t after, std::ptrdiff_t beyond, double sign)
+{
+    double agreeing = 0.0, total = 0.0;
+    for (int h = 0; h < fits.harmonics; ++h)
+    {
+        total += level.weight[h];
+        const double change = sign * (fits.level(after, h) - fits.level(before, h));
+        if (change < harmonicStepDb)
+            continue;
+        const std::size_t settled = sign > 0 ? after : before;
+        if (beyond >= 0 && static_cast<std::size_t>(beyond) < fits.windows &&
+            std::abs(fits.at(static_cast<std::size_t>(beyond), h) - fits.at(settled, h)) >
+                steadyAfterStep * std::abs(fits.at(settled, h)))
+            continue;
+        agreeing += level.weight[h];
+    }
+    return total > 0.0 ? agreeing / total : 0.0;
+}
+
+std::vector<double> findSteps(const ChannelFits& fits, const CommonLevel& level,
+                              const FitGeometry& geometry)
+{
+    const double hop = geometry.hopSeconds(0);
+    const std::size_t lag = std::max<std::size_t>(
+        1, static_cast<std::size_t>(std::lround(0.5 * geometry.seconds(0) / hop)));
+    std::vector<double> steps;
+    if (fits.windows < 2 * lag + 1)
+        return steps;
+    std::vector<double> change(fits.windows, 0.0);
+    for (std::size_t w = lag; w + lag < fits.windows; ++w)
+        change[w] = level.raw[w + lag] - level.raw[w - lag];
+    for (std::size_t w = lag; w + lag < fits.windows; ++w)
+    {
+        const double size = std::fabs(change[w]);
+        if (size < stepDb)
+            continue;
+        bool peak = true;
+        for (std::size_t v = w >= 2 * lag ? w - 2 * lag : 0;
+             v < std::min(fits.windows, w + 2 * lag + 1) && peak; ++v)
+            if (std::fabs(change[v]) > size || (v < w && std::fabs(change[v]) == size))
+                peak = false;
+        if (!peak)
+            continue;
+        const double sign = change[w] > 0 ? 1.0 : -1.0;
+        // The window beyond the settled one and clear of it: after a rise, the next but one;
+        // before a fall, the one before that.
+        const auto beyond = static_cast<std::ptrdiff_t>(w) +
+                            (sign > 0 ? 1 : -1) * static_cast<std::ptrdiff_t>(3 * lag);
+        if (stepShare(fits, level, w - lag, w + lag, beyond, sign) < stepVotes)
+            continue;
+        double offset = 0.0;
+        const double left = std::fabs(change[w - 1]), right = std::fabs(change[w + 1]);
+        const double curve = left - 2.0 * size + right;
+        if (curve < 0.0)
+            offset = std::clamp(0.5 * (left - right) / curve, -0.5, 0.5);
+        steps.push_back(geometry.centre(0, w) + offset * hop);
+    }
+    return steps;
+}
+
+// Rate of the comb's common change (dB/s) at each short window where the harmonics change
+// together and keep their phase (a fade); zero elsewhere and beside steps.
+std::vector<double> fadeRates(const ChannelFits& fits, const CommonLevel& level,
+                              const FitGeometry& geometry, const std::vector<double>& steps)
+{
+    const double hop = geometry.hopSeconds(0);
+    const std::size_t lag = std::max<std::size_t>(
+        1, static_cast<std::size_t>(std::lround(0.5 * geometry.seconds(0) / hop)));
+    std::vector<double> rates(fits.windows, 0.0);
+    for (std::size_t w = lag; w + lag < fits.windows; ++w)
+    {
+        const double t = geometry.centre(0, w);
+        bool nearStep = false;
+        for (double step : steps)
+            nearStep = nearStep || std::fabs(step - t) < geometry.seconds(0) * 1.5;
+        if (nearStep)
+            continue;
+        const double change = level.smooth[w + lag] - level.smooth[w - lag];
+        double agreeing = 0.0, total = 0.0;
+        for (int h = 0; h < fits.harmonics; ++h)
+        {
+            total += level.weight[h];
+            const double own = fits.level(w + lag, h) - fits.level(w - lag, h);
+            const double turn = std::fabs(wrapCycles(fits.phase[(w + lag) * fits.harmonics + h] -
+                                                     fits.phase[(w - lag) * fits.harmonics + h]));
+            if (std::fabs(own - change) < 0.5 * std::fabs(change) && turn < 0.05)
+                agreeing += level.weight[h];
+        }
+        if (total > 0.0 && agreeing >= 0.6 * total && std::fabs(change) >= fadeDb)
+            rates[w] = std::fabs(change) / (2.0 * static_cast<double>(lag) * hop);
+    }
+    return rates;
+}
+
+struct Knot
+{
+    double seconds;
+    int length; // window length index
+    std::size_t window;
+};
+
+// The knots of one segment [from, to): the longest windows that fit in it where the comb's
+// level changes slowly enough for them, shorter ones in the gaps they leave.
+std::vector<Knot> segmentKnots(const FitGeometry& geometry, const std::vector<FitSeries>& series,
+                               const std::vector<double>& rates, double from, double to)
+{
+    std::vector<Knot> knots;
+    const double shortHop = geometry.hopSeconds(0);
+    for (int l = static_cast<int>(series.size()) - 1; l >= 0; --l)
+    {
+        const double half = 0.5 * geometry.seconds(l);
+        std::vector<Knot> added;
+        for (std::size_t w = 0; w < series[l].windows(); ++w)
+        {
+            const double t = geometry.centre(l, w);
+            if (t - half < from - 1e-9 || t + half > to + 1e-9)
+                continue;
+            const auto first = static_cast<std::size_t>(
+                std::max(0.0, std::ceil((t - half - geometry.centre(0, 0)) / shortHop)));
+            bool tooFast = false;
+            for (std::size_t s = first; s < rates.size() && geometry.centre(0, s) <= t + half; ++s)
+                tooFast = tooFast || rates[s] > toleratedRate[l];
+            if (tooFast)
+                continue;
+            bool clear = true;
+            for (const Knot& knot : knots)
+                clear =
+                    clear && std::fabs(knot.seconds - t) >= geometry.hopSeconds(knot.length) - 1e-9;
+            if (clear)
+                added.push_back({t, l, w});
+        }
+        knots.insert(knots.end(), added.begin(), added.end());
+    }
+    if (knots.empty() && !series.empty() && series[0].windows() > 0)
+    {
+        // A segment shorter than every window: the short window nearest its middle.
+        const double middle = 0.5 * (from + to);
+        const double index = std::round((middle - geometry.centre(0, 0)) / shortHop);
+        const auto w = static_cast<std::size_t>(
+            std::clamp(index, 0.0, static_cast<double>(series[0].windows() - 1)));
+        knots.push_back({geometry.centre(0, w), 0, w});
+    }
+    std::sort(knots.begin(), knots.end(),
+              [](const Knot& a, const Knot& b) { return a.seconds < b.seconds; });
+    return knots;
+}
+
+double componentMedian(std::vector<double>& values)
+{
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Each knot's amplitude from its neighbours within its span: the fits that lie far from the
+// span's median (a note passing through the harmonic) are left out, the others averaged under
+// a triangular weight. Linear in the fits wherever no fit is left out.
+std::vector<std::complex<double>> robustSmooth(const std::vector<std::complex<double>>& values,
+                                               const std::vector<Knot>& knots)
+{
+    const std::size_t count = values.size();
+    std::vector<std::complex<double>> centre(count);
+    std::vector<double> spread(count);
+    std::vector<double> re, im, deviation;
+    const auto within = [&](std::size_t i, std::size_t j)
+    { return std::fabs(knots[j].seconds - knots[i].seconds) <= medianSpan[knots[i].length]; };
+    std::size_t low = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        while (!within(i, low))
+            ++low;
+        re.clear();
+        im.clear();
+        for (std::size_t j = low; j < count && within(i, j); ++j)
+        {
+            re.push_back(values[j].real());
+            im.push_back(values[j].imag());
+        }
+        centre[i] = {componentMedian(re), componentMedian(im)};
+    }
+    low = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        while (!within(i, low))
+            ++low;
+        deviation.clear();
+        for (std::size_t j = low; j < count && within(i, j); ++j)
+            deviation.push_back(std::abs(values[j] - centre[j]));
+        spread[i] = componentMedian(deviation);
+    }
+    std::vector<std::complex<double>> out(count);
+    low = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        while (!within(i, low))
+            ++low;
+        const double span = medianSpan[knots[i].length];
+        std::complex<double> total;
+        double weights = 0.0;
+        for (std::size_t j = low; j < count && within(i, j); ++j)
+        {
+            if (std::abs(values[j] - centre[j]) >
+                outlierSpread * spread[j] + 1e-12 * std::abs(centre[j]))
+                continue;
+            const double weight =
+                1.0 - std::fabs(knots[j].seconds - knots[i].seconds) / (span * 1.0001);
+            total += weight * values[j];
+            weights += weight;
+        }
+        out[i] = weights > 0.0 ? total / weights : centre[i];
+    }
+    return out;
+}
+
+void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const CommonLevel& level,
+                const std::vector<double>& rates, const FitGeometry& geometry,
+                const std::vector<Knot>& knots, int64_t firstFrame, int64_t lastFrame)
+{
+    const int harmonics = fits[0].harmonics;
+    const std::size_t count = knots.size();
+    if (count == 0)
+        return;
+    std::vector<double> common(count, 0.0);
+    std::vector<bool> fading(count, false);
+    for (std::size_t i = 0; i < count && !level.smooth.empty(); ++i)
+    {
+        const double index =
+            std::round((knots[i].seconds - geometry.centre(0, 0)) / geometry.hopSeconds(0));
+        const auto w = static_cast<std::size_t>(
+            std::clamp(index, 0.0, static_cast<double>(level.smooth.size() - 1)));
+        common[i] = level.smooth[w];
+        fading[i] = rates[w] > 0.0;
+    }
+    // The comb's level where it fades, relative to the segment's start.
+    std::vector<double> faded(count, 1.0);
+    for (std::size_t i = 1; i < count; ++i)
+        faded[i] =
+            faded[i - 1] * (fading[i] ? std::pow(10.0, (common[i] - common[i - 1]) / 20.0) : 1.0);
+    const double guardFactor = std::pow(10.0, guardDb / 20.0);
+    const int longest = static_cast<int>(geometry.lengths.size()) - 1;
+    std::vector<std::size_t> windowsApart;
+    for (const WindowLength& length : geometry.lengths)
+        windowsApart.push_back(static_cast<std::size_t>(length.blocks / length.hop));
+    std::vector<std::complex<double>> out(count * harmonics);
+    std::vector<std::complex<double>> values(count);
+    for (int h = 0; h < harmonics; ++h)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = fits[knots[i].length].at(knots[i].window, h);
+        const std::vector<std::complex<double>> smooth = robustSmooth(values, knots);
+        // The guard: no knot louder than the harmonic's usual level, so a note that sits
+        // on it for seconds is not taken for hum.
+        std::vector<double> sizes(count), scatter(count, 0.0);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            sizes[i] = std::abs(smooth[i]) / faded[i];
+            // Against the fit of the same length a whole window on (or back, at the end).
+            const ChannelFits& own = fits[knots[i].length];
+            const std::size_t apart = windowsApart[knots[i].length];
+            const std::size_t w = knots[i].window;
+            const std::size_t other =
+                w + apart < own.windows ? w + apart : (w >= apart ? w - apart : w);
+            scatter[i] = std::abs(own.at(other, h) - own.at(w, h)) / faded[i];
+        }
+        std::vector<double> near, nearScatter;
+        std::size_t low = 0;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            while (knots[low].seconds < knots[i].seconds - guardSpan)
+                ++low;
+            near.clear();
+            nearScatter.clear();
+            for (std::size_t j = low; j < count && knots[j].seconds <= knots[i].seconds + guardSpan;
+                 ++j)
+            {
+                near.push_back(sizes[j]);
+                if (knots[j].length == knots[i].length)
+                    nearScatter.push_back(scatter[j]);
+            }
+            const double bound =
+                (componentMedian(near) * guardFactor + guardSpread * componentMedian(nearScatter)) *
+                faded[i];
+            const double own = std::abs(smooth[i]);
+            const bool guarded = knots[i].length == longest;
+            out[i * harmonics + h] = guarded && own > bound ? smooth[i] * (bound / own) : smooth[i];
+        }
+    }
+    const auto push = [&](int64_t frame, std::size_t knot)
+    {
+        model.frames.push_back(frame);
+        model.amplitude.insert(model.amplitude.end(), out.begin() + knot * harmonics,
+                               out.begin() + (knot + 1) * harmonics);
+    };
+    push(firstFrame, 0);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto frame =
+            static_cast<int64_t>(std::llround(knots[i].seconds * geometry.sampleRate));
+        if (frame > firstFrame && frame < lastFrame)
+            push(frame, i);
+    }
+    push(lastFrame, count - 1);
+}
+} // namespace
+
+HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry& geometry,
+                         int64_t frames)
+{
+    HumModel model;
+    model.harmonics = series.front().harmonics;
+    model.frequencyOffsets = measureFrequencyOffsets(series, geometry);
+    const double end = static_cast<double>(frames) / geometry.sampleRate;
+    for (int c = 0; c < series.front().channels; ++c)
+    {
+        ChannelModel channel;
+        std::vector<ChannelFits> fits;
+        for (int l = 0; l < static_cast<int>(series.size()); ++l)
+            fits.push_back(channelFits(series[l], geometry, l, c, model.frequencyOffsets));
+        const CommonLevel level = commonLevel(fits[0]);
+        channel.steps = findSteps(fits[0], level, geometry);
+        const std::vector<double> rates = fadeRates(fits[0], level, geometry, channel.steps);
+        std::vector<double> bounds = {0.0};
+        bounds.insert(bounds.end(), channel.steps.begin(), channel.steps.end());
+        bounds.push_back(end);
+        for (std::size_t s = 0; s + 1 < bounds.size(); ++s)
+        {
+            const double from = bounds[s] + (s > 0 ? stepMarginSeconds : 0.0);
+            const double to = bounds[s + 1] - (s + 2 < bounds.size() ? stepMarginSeconds : 0.0);
+            const auto first = static_cast<int64_t>(std::llround(bounds[s] * geometry.sampleRate));
+            const int64_t last =
+                s + 2 < bounds.size()
+                    ? static_cast<int64_t>(std::llround(bounds[s + 1] * geometry.sampleRate))
+                    : frames;
+            addSegment(channel, fits, level, rates, geometry,
+                       segmentKnots(geometry, series, rates, from, to), first, last);
+        }
+        model.channels.push_back(std::move(channel));
+    }
+    return model;
+}

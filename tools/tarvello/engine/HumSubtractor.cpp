@@ -1,0 +1,142 @@
+#include "tools/tarvello/engine/HumSubtractor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <stdexcept>
+
+namespace
+{
+// Harmonics this close to half the sample rate are not modelled.
+constexpr double highestFraction = 0.45;
+} // namespace
+
+std::vector<double> HumSubtractor::ratios(const HumTrack& track, int harmonics)
+{
+    double highest = 0.0;
+    for (double f : track.fundamental)
+        highest = std::max(highest, f);
+    std::vector<double> out;
+    const int count = harmonics > 0 ? std::min(harmonics, maxHarmonics) : maxHarmonics;
+    for (int k = 1; k <= count; ++k)
+    {
+        double ratio = k;
+        for (const HumTrack::Harmonic& harmonic : track.harmonics)
+            if (harmonic.number == k && harmonic.ratio > 0.0)
+                ratio = harmonic.ratio;
+        if (ratio * highest < highestFraction * track.sampleRate)
+            out.push_back(ratio);
+    }
+    return out;
+}
+
+HumSubtractor::HumSubtractor(const HumTrack& track, int channels, int harmonics,
+                             OscillatorPath path)
+    : geometry_(FitGeometry::forRate(track.sampleRate)), phase_(track, ratios(track, harmonics)),
+      channels_(channels), kernels_(OscillatorKernels::of(path))
+{
+    if (channels < 1 || channels > maxChannels)
+        throw std::invalid_argument("the hum subtraction takes mono or stereo audio");
+    if (!track.found || track.sampleRate <= 0 || phase_.harmonics() == 0)
+        throw std::invalid_argument("the hum subtraction needs a hum track");
+    fits_ = std::make_unique<HarmonicFits>(phase_, geometry_, channels, kernels_);
+}
+
+void HumSubtractor::analyse(const float* interleaved, int64_t frames)
+{
+    fits_->add(interleaved, frames);
+}
+
+void HumSubtractor::finishAnalysis()
+{
+    model_ = HumModel::build(fits_->series(), geometry_, fits_->frames());
+    fits_.reset();
+    const std::size_t harmonics = static_cast<std::size_t>(phase_.harmonics());
+    hum_.assign(static_cast<std::size_t>(channels_),
+                std::vector<double>(static_cast<std::size_t>(geometry_.blockFrames)));
+    knot_.assign(static_cast<std::size_t>(channels_), 0);
+    scratch_.resize(static_cast<std::size_t>(geometry_.blockFrames + oscillatorLanes));
+    oscillators_.resize(harmonics);
+    amplitudes_.resize(harmonics);
+    offsets_.resize(harmonics);
+    offsetSteps_.resize(harmonics);
+}
+
+void HumSubtractor::synthesiseBlock()
+{
+    const int64_t start = blockStart_;
+    const int64_t end = start + geometry_.blockFrames;
+    const int harmonics = phase_.harmonics();
+    for (int c = 0; c < channels_; ++c)
+    {
+        std::vector<double>& hum = hum_[c];
+        std::fill(hum.begin(), hum.end(), 0.0);
+        const ChannelModel& model = model_.channels[c];
+        std::size_t& knot = knot_[c];
+        int64_t from = start;
+        while (from < end)
+        {
+            // The knot interval [frames[knot], frames[knot + 1]) holding `from`.
+            while (knot + 1 < model.frames.size() && model.frames[knot + 1] <= from)
+                ++knot;
+            if (knot + 1 >= model.frames.size() || model.frames[knot] > from)
+                break; // beyond the model: no hum
+            const int64_t left = model.frames[knot];
+            const int64_t right = model.frames[knot + 1];
+            const int64_t to = std::min(end, right);
+            const double span = static_cast<double>(right - left);
+            const double a = static_cast<double>(from - left) / span;
+            const double b = static_cast<double>(to - left) / span;
+            const double length = static_cast<double>(to - from);
+            const std::complex<double>* a0 = &model.amplitude[knot * harmonics];
+            const std::complex<double>* a1 = a0 + harmonics;
+            const double rate = geometry_.sampleRate;
+            for (int h = 0; h < harmonics; ++h)
+            {
+                const std::complex<double> amplitudeFrom = a0[h] + a * (a1[h] - a0[h]);
+                const std::complex<double> step = (b - a) * (a1[h] - a0[h]) / length;
+                for (int i = 0; i < oscillatorLanes; ++i)
+                {
+                    const std::complex<double> lane = amplitudeFrom + static_cast<double>(i) * step;
+                    amplitudes_[h].re[i] = lane.real();
+                    amplitudes_[h].im[i] = lane.imag();
+                }
+                amplitudes_[h].stepRe = step.real() * oscillatorLanes;
+                amplitudes_[h].stepIm = step.imag() * oscillatorLanes;
+                // The harmonic's own frequency offset, in whole cycles dropped.
+                const double offsetCycles =
+                    model_.frequencyOffsets[h] * static_cast<double>(from) / rate;
+                offsets_[h] = offsetCycles - std::floor(offsetCycles);
+                offsetSteps_[h] = model_.frequencyOffsets[h] / rate;
+            }
+            phase_.oscillators(start, end, from, offsets_.data(), offsetSteps_.data(),
+                               oscillators_.data());
+            const int frames = static_cast<int>(to - from);
+            const int groups = (frames + oscillatorLanes - 1) / oscillatorLanes;
+            std::fill(scratch_.begin(), scratch_.begin() + groups * oscillatorLanes, 0.0);
+            kernels_.synthesise(oscillators_.data(), amplitudes_.data(), harmonics, groups,
+                                scratch_.data());
+            std::copy(scratch_.begin(), scratch_.begin() + frames, hum.begin() + (from - start));
+            from = to;
+        }
+    }
+}
+
+void HumSubtractor::subtract(const float* in, float* out, int64_t frames)
+{
+    for (int64_t i = 0; i < frames; ++i, ++position_)
+    {
+        const int64_t block = position_ / geometry_.blockFrames * geometry_.blockFrames;
+        if (block != blockStart_)
+        {
+            blockStart_ = block;
+            synthesiseBlock();
+        }
+        const std::size_t n = static_cast<std::size_t>(position_ - blockStart_);
+        for (int c = 0; c < channels_; ++c)
+        {
+            const std::size_t s = static_cast<std::size_t>(i * channels_ + c);
+            out[s] = static_cast<float>(static_cast<double>(in[s]) - hum_[c][n]);
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The file engine: measures the hum a track describes and subtracts it. Two passes over the
+// audio in order from its start, block by block in chunks of any size: analyse() every frame,
+// finishAnalysis(), then subtract() every frame again. Its output does not depend on how the
+// frames are split into chunks. Memory grows with the window fits and the model's knots (a
+// few tens of megabytes for an hour of stereo with 40 harmonics), never with the audio.
+
+#include "tools/tarvello/analysis/HumTrack.h"
+#include "tools/tarvello/engine/FitGeometry.h"
+#include "tools/tarvello/engine/HarmonicFits.h"
+#include "tools/tarvello/engine/HarmonicPhase.h"
+#include "tools/tarvello/engine/HumModel.h"
+#include "tools/tarvello/engine/OscillatorPath.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class HumSubtractor
+{
+public:
+    static constexpr int maxHarmonics = 40;
+    static constexpr int maxChannels = 2;
+
+    // `harmonics`: how many to model, or 0 for every one up to maxHarmonics that lies well
+    // below half the sample rate. track.found must be set and track.sampleRate given.
+    HumSubtractor(const HumTrack& track, int channels, int harmonics,
+                  OscillatorPath path = fastestOscillatorPath());
+
+    int harmonics() const { return phase_.harmonics(); }
+    int channels() const { return channels_; }
+
+    void analyse(const float* interleaved, int64_t frames);
+    void finishAnalysis();
+    const HumModel& model() const { return model_; }
+
+    // out = in - hum, frame after frame from the file's start; `in` and `out` may be the same.
+    void subtract(const float* in, float* out, int64_t frames);
+
+    // The harmonic ratios modelled: k, or the track's refined ratio for k.
+    static std::vector<double> ratios(const HumTrack& track, int harmonics);
+
+private:
+    void synthesiseBlock();
+
+    FitGeometry geometry_;
+    HarmonicPhase phase_;
+    int channels_;
+    OscillatorKernels kernels_;
+    std::unique_ptr<HarmonicFits> fits_;
+    HumModel model_;
+
+    // The subtraction: the hum of the current block, planar, and where the pass is.
+    int64_t position_ = 0;
+    int64_t blockStart_ = -1;
+    std::vector<std::vector<double>> hum_;
+    std::vector<std::size_t> knot_;
+    std::vector<double> scratch_;
+    std::vector<LaneOscillator> oscillators_;
+    std::vector<LaneAmplitude> amplitudes_;
+    std::vector<double> offsets_, offsetSteps_;
+};

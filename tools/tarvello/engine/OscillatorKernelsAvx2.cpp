@@ -1,0 +1,14 @@
+// The oscillator kernels for CPUs with AVX2; this file alone is compiled for that instruction set.
+#include "tools/tarvello/engine/OscillatorLoops.h"
+
+void demodulateAvx2(const LaneOscillator* oscillators, int harmonics, const double* const* channels,
+                    int channelCount, const double* ramp, int groups, BlockMoments* moments)
+{
+    demodulateLoop(oscillators, harmonics, channels, channelCount, ramp, groups, moments);
+}
+
+void synthesiseAvx2(const LaneOscillator* oscillators, const LaneAmplitude* amplitudes,
+                    int harmonics, int groups, double* sum)
+{
+    synthesiseLoop(oscillators, amplitudes, harmonics, groups, sum);
+}

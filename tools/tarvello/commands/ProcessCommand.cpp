@@ -12,10 +12,13 @@
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/Commands.h"
+#include "tools/tarvello/commands/EngineChoice.h"
 #include "tools/tarvello/commands/FileAnalysis.h"
 #include "tools/tarvello/commands/Progress.h"
+#include "tools/tarvello/commands/SubtractionPass.h"
 #include "tools/tarvello/commands/TarvelloSettings.h"
 #include "tools/tarvello/commands/TextFormat.h"
+#include "tools/tarvello/engine/HumSubtractor.h"
 #include "tools/tarvello/hosting/BlockProcessor.h"
 #include "tools/tarvello/hosting/PluginSession.h"
 
@@ -73,6 +76,8 @@ int encodingFrom(const CommandLine& line)
 // What one run of the command does to every file.
 struct ProcessOptions
 {
+    Engine engine;
+    SubtractSettings subtract;
     TarvelloSettings settings;
     std::optional<std::string> sensitivity; // as given: DB or auto
     SearchRange range;
@@ -188,14 +193,39 @@ void noteWhatChanges(const OutputFormat& format, const AudioWriter& writer,
             ": not UTF-8, read as Latin-1 and written as UTF-8");
 }
 
-void processFile(const ProcessJob& job, const ProcessOptions& options, Progress& display,
-                 Progress& share, bool several)
+using Say = std::function<void(const std::string&)>;
+
+// The output and the residual, opened with the input's metadata.
+struct Outputs
 {
-    const std::function<void(const std::string&)> say = [&](const std::string& text)
+    Outputs(const ProcessJob& job, const AudioReader& reader, const OutputFormat& format,
+            Dither dither, const Say& say)
     {
-        if (!options.quiet)
-            display.note(text);
-    };
+        const AudioMetadata metadata = AudioMetadata::read(reader);
+        writer = std::make_unique<AudioWriter>(job.output, format.format, reader.channels(),
+                                               reader.sampleRate(), dither, metadata);
+        if (!job.residual.empty())
+            residual = std::make_unique<AudioWriter>(job.residual, format.format, reader.channels(),
+                                                     reader.sampleRate(), dither, metadata);
+        noteWhatChanges(format, *writer, reader, say);
+    }
+
+    void commit(const ProcessOptions& options, Progress& display, const Say& say)
+    {
+        requireNoClipping(*writer, options, display);
+        writer->commit();
+        if (residual)
+            residual->commit();
+        say("wrote " + writer->path() + (residual ? " and " + residual->path() : std::string()));
+    }
+
+    std::unique_ptr<AudioWriter> writer;
+    std::unique_ptr<AudioWriter> residual;
+};
+
+void processWithPlugin(const ProcessJob& job, const ProcessOptions& options, Progress& display,
+                       Progress& share, bool several, const Say& say)
+{
     AudioReader reader(job.input);
     const OutputFormat format = outputFormatFor(job.output, reader.format(), reader.channels(),
                                                 reader.sampleRate(), options.encoding);
@@ -214,28 +244,96 @@ void processFile(const ProcessJob& job, const ProcessOptions& options, Progress&
     const Sensitivity sensitivity =
         sensitivityFor(options.sensitivity, frequencyFound, session, reader, analysisStyle, say);
 
-    const AudioMetadata metadata = AudioMetadata::read(reader);
-    AudioWriter writer(job.output, format.format, reader.channels(), reader.sampleRate(),
-                       options.dither, metadata);
-    std::unique_ptr<AudioWriter> residual;
-    if (!job.residual.empty())
-        residual = std::make_unique<AudioWriter>(job.residual, format.format, reader.channels(),
-                                                 reader.sampleRate(), options.dither, metadata);
-    noteWhatChanges(format, writer, reader, say);
+    Outputs outputs(job, reader, format, options.dither, say);
     Progress own("processing", reader.frames(), options.style);
     share.setTotal(reader.frames());
-    BlockProcessor::run(reader, writer, session, options.blockSize, sensitivity,
-                        several ? share : own, residual.get());
-    requireNoClipping(writer, options, display);
-    writer.commit();
-    if (residual)
-        residual->commit();
-    say("wrote " + writer.path() + (residual ? " and " + residual->path() : std::string()));
+    BlockProcessor::run(reader, *outputs.writer, session, options.blockSize, sensitivity,
+                        several ? share : own, outputs.residual.get());
+    outputs.commit(options, display, say);
+}
+
+// The hum track the subtraction follows: the fundamental given, or the one found in the file
+// (not found: no track). The file is read again from its start.
+HumTrack humTrackFor(AudioReader& reader, const ProcessOptions& options, bool several,
+                     const Say& say)
+{
+    HumTrack track;
+    track.sampleRate = reader.sampleRate();
+    double fundamental = options.subtract.frequency.value_or(0.0);
+    if (!options.subtract.frequency)
+    {
+        const HumEstimate estimate = HumDetector::detect(
+            measureSpectrum(reader, several ? Progress::Style::quiet : options.style),
+            options.range);
+        reader.seek(0);
+        if (!estimate.found)
+            return track;
+        fundamental = estimate.fundamental;
+        say(formatted("hum found at %.2f Hz", fundamental) +
+            (several ? " in " + reader.path() : std::string()));
+    }
+    track.found = true;
+    track.fundamental = {fundamental};
+    track.present = {1};
+    return track;
+}
+
+void processBySubtraction(const ProcessJob& job, const ProcessOptions& options, Progress& display,
+                          Progress& share, bool several, const Say& say)
+{
+    AudioReader reader(job.input);
+    const OutputFormat format =
+        outputFormatFor(job.output, reader.format(), reader.channels(), reader.sampleRate());
+    const HumTrack track = humTrackFor(reader, options, several, say);
+    std::unique_ptr<HumSubtractor> engine;
+    Dither dither = options.dither;
+    if (track.found)
+        engine =
+            std::make_unique<HumSubtractor>(track, reader.channels(), options.subtract.harmonics);
+    else
+    {
+        display.note("tarvello: note: " +
+                     std::string(noHumFound(reader.path(), options.range,
+                                            "; copied unchanged (give --frequency to subtract "
+                                            "a hum at a frequency of your own)")
+                                     .what()));
+        if (dither == Dither::automatic)
+            dither = Dither::none; // a copy keeps every sample
+    }
+    Outputs outputs(job, reader, format, dither, say);
+    Progress own("processing", reader.frames(), options.style);
+    runSubtraction(reader, engine.get(), *outputs.writer, several ? share : own,
+                   outputs.residual.get());
+    outputs.commit(options, display, say);
+}
+
+void processFile(const ProcessJob& job, const ProcessOptions& options, Progress& display,
+                 Progress& share, bool several)
+{
+    const Say say = [&](const std::string& text)
+    {
+        if (!options.quiet)
+            display.note(text);
+    };
+    if (options.engine == Engine::subtract)
+        processBySubtraction(job, options, display, share, several, say);
+    else
+        processWithPlugin(job, options, display, share, several, say);
 }
 
 std::vector<OptionSpec> processOptionSpecs()
 {
     std::vector<OptionSpec> options = TarvelloSettings::options(true);
+    for (OptionSpec& option : options)
+        if (option.name == "harmonics")
+        {
+            option.valueName = "4|8|16|1-40|auto";
+            option.help = "number of harmonics to remove: 4, 8 or 16 for the notch engine, 1 to "
+                          "40 for the subtraction engine; auto: those found in the input (for "
+                          "the subtraction engine every one up to 40 below half the sample "
+                          "rate)";
+        }
+    options.insert(options.begin(), engineOption());
     options.push_back({"sensitivity", 0, "DB|auto",
                        "lower the level by DB (in 6 dB steps) before the plug-in and restore it "
                        "after, so louder hum is cut; auto (the default with --frequency auto): "
@@ -268,14 +366,18 @@ std::vector<OptionSpec> processOptionSpecs()
 ProcessOptions processOptionsFrom(const CommandLine& line)
 {
     const bool quiet = line.has("quiet");
+    const Engine engine = engineFrom(line);
     const auto sensitivity = line.value("sensitivity");
     if (sensitivity && *sensitivity != "auto")
         parseSensitivity("sensitivity", *sensitivity); // a wrong value stops the batch here
     const auto range = line.value("range");
-    return {TarvelloSettings::fromCommandLine(line),
+    const bool notch = engine == Engine::notch;
+    return {engine,
+            notch ? SubtractSettings{} : subtractSettingsFrom(line),
+            notch ? TarvelloSettings::fromCommandLine(line) : TarvelloSettings{},
             sensitivity,
             range ? parseSearchRange("range", *range) : SearchRange{},
-            pluginPathFrom(line),
+            notch ? pluginPathFrom(line) : std::string(),
             blockSizeFrom(line),
             ditherFrom(line),
             encodingFrom(line),
@@ -339,7 +441,8 @@ int runProcess(const Arguments& args)
 {
     CommandLine line(
         "process IN OUT [options]  or  process IN... -o FOLDER [options]",
-        "Runs the plug-in over IN and writes OUT, every sample of it, in IN's format or the one\n"
+        "Runs the plug-in over IN (or, with --engine subtract, measures the hum over the whole\n"
+        "of IN and subtracts it) and writes OUT, every sample of it, in IN's format or the one\n"
         "OUT's extension names (.wav, .flac, .ogg, .aiff, ...), with IN's tags, broadcast\n"
         "(bext) chunk, cue and loop points. '-' reads standard input or writes standard output\n"
         "(WAV, or FLAC for a FLAC input). Mono and stereo files at 8 to 768 kHz.\n"
@@ -358,7 +461,7 @@ int runProcess(const Arguments& args)
 
     const ProcessOptions settings = processOptionsFrom(line);
     const unsigned jobs = Batch::jobsFrom(line);
-    if (!line.has("plugin")) // Tarvello.so itself, found where it is kept
+    if (settings.engine == Engine::notch && !line.has("plugin")) // Tarvello.so, where it is kept
         Batch::allowParallelHostSteps();
     const std::vector<ProcessJob> work = processJobs(line);
     const std::vector<std::string> refused = processRefusals(work, toFolder);

@@ -18,21 +18,21 @@ constexpr double stepMarginSeconds = 0.06;
 // The fastest change of the comb's level (dB/s) each window length follows, shortest first.
 constexpr double toleratedRate[] = {1e9, 6.0, 2.5};
 // Slower changes of the comb are not taken for a fade (dB between short windows).
-constexpr double fadeDb = 1.0;
+constexpr double fadeDb = 1.5;
+constexpr std::size_t fadeWindows = 6;
 // Half the span each knot's amplitude is smoothed over, per window length; a fit further
 // from the span's median than this many times the spread is a note, not hum.
 constexpr double medianSpan[] = {0.15, 0.5, 2.0};
 constexpr double outlierSpread = 4.5;
 // A harmonic whose fits keep this share of their size when their advances are summed is a
 // steady line, whose frequency they measure.
-constexpr double steadyAdvance = 0.9;
-// The guard: a harmonic's level stays within guardDb of its usual level (its median over
-// guardSpan seconds either side, the comb's fades followed) plus guardSpread times the scatter
-// of fits a window apart there. Where the programme makes the fits scatter, the bound widens
-// with them and the model stays a linear function of the fits.
-constexpr double guardDb = 1.5;
+constexpr double steadyAdvance = 0.98;
+// The guard: a harmonic louder than its usual level (its median over guardSpan seconds either
+// side, the comb's fades followed) by guardDb for guardSeconds or more is a note sitting on
+// it, not hum.
+constexpr double guardDb = 12.0;
 constexpr double guardSpan = 10.0;
-constexpr double guardSpread = 3.0;
+constexpr double guardSeconds = 2.0;
 constexpr double floorDb = -300.0;
 
 struct Weighted
@@ -198,25 +198,42 @@ CommonLevel commonLevel(const ChannelFits& fits)
 }
 
 // Weighted share of the comb whose harmonics changed by `sign` between windows `before` and
-// `after` and kept the new value in the window beyond (`beyond`, or none past the ends).
+// `after` and kept the new value in the windows beyond, a short window and two further on.
 double stepShare(const ChannelFits& fits, const CommonLevel& level, std::size_t before,
-                 std::size_t after, std::ptrdiff_t beyond, double sign)
+                 std::size_t after, std::size_t lag, double sign)
 {
     double agreeing = 0.0, total = 0.0;
+    const std::size_t settled = sign > 0 ? after : before;
     for (int h = 0; h < fits.harmonics; ++h)
     {
         total += level.weight[h];
         const double change = sign * (fits.level(after, h) - fits.level(before, h));
         if (change < harmonicStepDb)
             continue;
-        const std::size_t settled = sign > 0 ? after : before;
-        if (beyond >= 0 && static_cast<std::size_t>(beyond) < fits.windows &&
-            std::abs(fits.at(static_cast<std::size_t>(beyond), h) - fits.at(settled, h)) >
-                steadyAfterStep * std::abs(fits.at(settled, h)))
-            continue;
-        agreeing += level.weight[h];
+        bool steady = true;
+        for (std::size_t apart : {2 * lag, 4 * lag})
+        {
+            if (sign < 0 && settled < apart)
+                continue;
+            const std::size_t beyond = sign > 0 ? settled + apart : settled - apart;
+            if (beyond < fits.windows && std::abs(fits.at(beyond, h) - fits.at(settled, h)) >
+                                             steadyAfterStep * std::abs(fits.at(settled, h)))
+                steady = false;
+        }
+        if (steady)
+            agreeing += level.weight[h];
     }
     return total > 0.0 ? agreeing / total : 0.0;
+}
+
+// The comb's median level over short windows [from, to).
+double levelOver(const CommonLevel& level, std::size_t from, std::size_t to)
+{
+    to = std::min(to, level.raw.size());
+    if (from >= to)
+        return 0.0;
+    return median(std::vector<double>(level.raw.begin() + static_cast<std::ptrdiff_t>(from),
+                                      level.raw.begin() + static_cast<std::ptrdiff_t>(to)));
 }
 
 std::vector<double> findSteps(const ChannelFits& fits, const CommonLevel& level,
@@ -244,11 +261,15 @@ std::vector<double> findSteps(const ChannelFits& fits, const CommonLevel& level,
         if (!peak)
             continue;
         const double sign = change[w] > 0 ? 1.0 : -1.0;
-        // The window beyond the settled one and clear of it: after a rise, the next but one;
-        // before a fall, the one before that.
-        const auto beyond = static_cast<std::ptrdiff_t>(w) +
-                            (sign > 0 ? 1 : -1) * static_cast<std::ptrdiff_t>(3 * lag);
-        if (stepShare(fits, level, w - lag, w + lag, beyond, sign) < stepVotes)
+        if (stepShare(fits, level, w - lag, w + lag, lag, sign) < stepVotes)
+            continue;
+        // A step stays: the comb's level over a second either side differs as much (so none
+        // is found within a second of the ends, where the short windows serve anyway).
+        if (w < 5 * lag || w + 5 * lag > fits.windows)
+            continue;
+        const double lasting =
+            levelOver(level, w + lag, w + 5 * lag) - levelOver(level, w - 5 * lag, w - lag + 1);
+        if (sign * lasting < stepDb)
             continue;
         double offset = 0.0;
         const double left = std::fabs(change[w - 1]), right = std::fabs(change[w + 1]);
@@ -289,9 +310,21 @@ std::vector<double> fadeRates(const ChannelFits& fits, const CommonLevel& level,
                 agreeing += level.weight[h];
         }
         if (total > 0.0 && agreeing >= 0.6 * total && std::fabs(change) >= fadeDb)
-            rates[w] = std::fabs(change) / (2.0 * static_cast<double>(lag) * hop);
+            rates[w] = change / (2.0 * static_cast<double>(lag) * hop);
     }
-    return rates;
+    // A fade runs on: a change of one sign over fadeWindows short windows in a row.
+    std::vector<double> lasting(fits.windows, 0.0);
+    for (std::size_t from = 0; from < fits.windows;)
+    {
+        std::size_t to = from;
+        while (to < fits.windows && rates[to] != 0.0 && (rates[to] > 0) == (rates[from] > 0))
+            ++to;
+        if (to - from >= fadeWindows)
+            for (std::size_t w = from; w < to; ++w)
+                lasting[w] = std::fabs(rates[w]);
+        from = std::max(to, from + 1);
+    }
+    return lasting;
 }
 
 struct Knot
@@ -324,14 +357,21 @@ std::vector<Knot> segmentKnots(const FitGeometry& geometry, const std::vector<Fi
                 tooFast = tooFast || rates[s] > toleratedRate[l];
             if (tooFast)
                 continue;
-            bool clear = true;
-            for (const Knot& knot : knots)
-                clear =
-                    clear && std::fabs(knot.seconds - t) >= geometry.hopSeconds(knot.length) - 1e-9;
+            // Clear of the longer windows' knots (sorted by time) by their hop.
+            const auto next =
+                std::lower_bound(knots.begin(), knots.end(), t,
+                                 [](const Knot& k, double seconds) { return k.seconds < seconds; });
+            const bool clear =
+                (next == knots.end() ||
+                 next->seconds - t >= geometry.hopSeconds(next->length) - 1e-9) &&
+                (next == knots.begin() || t - std::prev(next)->seconds >=
+                                              geometry.hopSeconds(std::prev(next)->length) - 1e-9);
             if (clear)
                 added.push_back({t, l, w});
         }
         knots.insert(knots.end(), added.begin(), added.end());
+        std::sort(knots.begin(), knots.end(),
+                  [](const Knot& a, const Knot& b) { return a.seconds < b.seconds; });
     }
     if (knots.empty() && !series.empty() && series[0].windows() > 0)
     {
@@ -414,6 +454,43 @@ std::vector<std::complex<double>> robustSmooth(const std::vector<std::complex<do
     return out;
 }
 
+// Where a note sits on harmonic h: its short fits louder than their usual level by guardDb
+// for guardSeconds or more.
+std::vector<bool> notesOn(const ChannelFits& fits, const FitGeometry& geometry, int h)
+{
+    const double factor = std::pow(10.0, guardDb / 20.0);
+    const auto span = static_cast<std::size_t>(guardSpan / geometry.hopSeconds(0));
+    // The usual level moves slowly: measured once a second.
+    const auto every = static_cast<std::size_t>(std::max(1.0, 1.0 / geometry.hopSeconds(0)));
+    std::vector<bool> loud(fits.windows, false);
+    std::vector<double> near;
+    double usual = 0.0;
+    for (std::size_t w = 0; w < fits.windows; ++w)
+    {
+        if (w % every == 0)
+        {
+            near.clear();
+            for (std::size_t v = w >= span ? w - span : 0; v < std::min(fits.windows, w + span + 1);
+                 ++v)
+                near.push_back(std::abs(fits.at(v, h)));
+            usual = median(near);
+        }
+        loud[w] = std::abs(fits.at(w, h)) > factor * usual;
+    }
+    const auto shortest = static_cast<std::size_t>(guardSeconds / geometry.hopSeconds(0));
+    for (std::size_t from = 0; from < fits.windows;)
+    {
+        std::size_t to = from;
+        while (to < fits.windows && loud[to])
+            ++to;
+        if (to - from < shortest)
+            std::fill(loud.begin() + static_cast<std::ptrdiff_t>(from),
+                      loud.begin() + static_cast<std::ptrdiff_t>(to), false);
+        from = std::max(to, from + 1);
+    }
+    return loud;
+}
+
 void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const CommonLevel& level,
                 const std::vector<double>& rates, const FitGeometry& geometry,
                 const std::vector<Knot>& knots, int64_t firstFrame, int64_t lastFrame)
@@ -438,11 +515,6 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
     for (std::size_t i = 1; i < count; ++i)
         faded[i] =
             faded[i - 1] * (fading[i] ? std::pow(10.0, (common[i] - common[i - 1]) / 20.0) : 1.0);
-    const double guardFactor = std::pow(10.0, guardDb / 20.0);
-    const int longest = static_cast<int>(geometry.lengths.size()) - 1;
-    std::vector<std::size_t> windowsApart;
-    for (const WindowLength& length : geometry.lengths)
-        windowsApart.push_back(static_cast<std::size_t>(length.blocks / length.hop));
     std::vector<std::complex<double>> out(count * harmonics);
     std::vector<std::complex<double>> values(count);
     for (int h = 0; h < harmonics; ++h)
@@ -450,41 +522,44 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
         for (std::size_t i = 0; i < count; ++i)
             values[i] = fits[knots[i].length].at(knots[i].window, h);
         const std::vector<std::complex<double>> smooth = robustSmooth(values, knots);
-        // The guard: no knot louder than the harmonic's usual level, so a note that sits
-        // on it for seconds is not taken for hum.
-        std::vector<double> sizes(count), scatter(count, 0.0);
+        // A note: the harmonic's short fits louder than their usual level by guardDb for
+        // guardSeconds or more; every knot whose window reaches into it is under the note.
+        const std::vector<bool> heldNote = notesOn(fits[0], geometry, h);
+        std::vector<bool> note(count, false);
         for (std::size_t i = 0; i < count; ++i)
         {
-            sizes[i] = std::abs(smooth[i]) / faded[i];
-            // Against the fit of the same length a whole window on (or back, at the end).
-            const ChannelFits& own = fits[knots[i].length];
-            const std::size_t apart = windowsApart[knots[i].length];
-            const std::size_t w = knots[i].window;
-            const std::size_t other =
-                w + apart < own.windows ? w + apart : (w >= apart ? w - apart : w);
-            scatter[i] = std::abs(own.at(other, h) - own.at(w, h)) / faded[i];
+            const double half = 0.5 * geometry.seconds(knots[i].length);
+            const double first = std::ceil((knots[i].seconds - half - geometry.centre(0, 0)) /
+                                           geometry.hopSeconds(0));
+            for (auto w = static_cast<std::size_t>(std::max(0.0, first));
+                 w < heldNote.size() && geometry.centre(0, w) <= knots[i].seconds + half &&
+                 !note[i];
+                 ++w)
+                note[i] = heldNote[w];
         }
-        std::vector<double> near, nearScatter;
         std::size_t low = 0;
+        // Under a note, the hum is what the knots around it without the note hold.
+        std::vector<double> re, im;
+        low = 0;
         for (std::size_t i = 0; i < count; ++i)
         {
             while (knots[low].seconds < knots[i].seconds - guardSpan)
                 ++low;
-            near.clear();
-            nearScatter.clear();
+            out[i * harmonics + h] = smooth[i];
+            if (!note[i])
+                continue;
+            re.clear();
+            im.clear();
             for (std::size_t j = low; j < count && knots[j].seconds <= knots[i].seconds + guardSpan;
                  ++j)
-            {
-                near.push_back(sizes[j]);
-                if (knots[j].length == knots[i].length)
-                    nearScatter.push_back(scatter[j]);
-            }
-            const double bound =
-                (componentMedian(near) * guardFactor + guardSpread * componentMedian(nearScatter)) *
-                faded[i];
-            const double own = std::abs(smooth[i]);
-            const bool guarded = knots[i].length == longest;
-            out[i * harmonics + h] = guarded && own > bound ? smooth[i] * (bound / own) : smooth[i];
+                if (!note[j])
+                {
+                    re.push_back(smooth[j].real() / faded[j]);
+                    im.push_back(smooth[j].imag() / faded[j]);
+                }
+            if (!re.empty())
+                out[i * harmonics + h] =
+                    faded[i] * std::complex<double>(componentMedian(re), componentMedian(im));
         }
     }
     const auto push = [&](int64_t frame, std::size_t knot)

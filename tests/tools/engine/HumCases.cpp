@@ -59,7 +59,7 @@ HumTrack trackOf(const HumShape& shape, int sampleRate, double seconds)
     for (double t = 0.0; t <= seconds + track.hopSeconds; t += track.hopSeconds)
     {
         track.fundamental.push_back(fundamentalAt(shape, t));
-        track.present.push_back(1);
+        track.present.push_back(!shape.gain || shape.gain(t) > 0.0 ? 1 : 0);
     }
     for (int k = 1; k <= shape.harmonics; ++k)
         track.harmonics.push_back({k, static_cast<double>(k), 20.0, {}});

@@ -26,7 +26,8 @@ struct HumShape
 std::vector<std::vector<double>> makeHum(const HumShape& shape, int sampleRate, double seconds,
                                          int channels, unsigned seed);
 
-// The track of the hum's fundamental (its drift included, every 0.1 s), with harmonics k.
+// The track of the hum's fundamental (its drift included, every 0.1 s) and of where it is,
+// with harmonics k.
 HumTrack trackOf(const HumShape& shape, int sampleRate, double seconds);
 
 // A random walk of the fundamental within +-bound Hz, moving no faster than 0.05 Hz/s.

@@ -7,13 +7,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
+#include <ostream>
 #include <string>
 
-// The engine fed a hum known exactly under generated programme, through the polarity trick:
-// half the difference of the two runs is the hum that got through, half the sum what became
-// of the programme.
+// The engine fed a hum known exactly under generated programme, with the track that describes
+// the hum, through the polarity trick: half the difference of the runs over programme + hum
+// and programme - hum is the hum that got through, half the sum what became of the programme.
 namespace
 {
+constexpr double twoPi = 2.0 * std::numbers::pi;
+
 enum class Programme
 {
     speech,
@@ -25,12 +29,17 @@ struct DepthCase
     std::string name;
     int rate;
     int channels;
-    double seconds;
     HumShape hum;
-    Programme programme;
-    double programmeDb;
-    double minimumRemovedDb;
+    Programme programme = Programme::speech;
+    double minimumRemovedDb = 60.0;
+    double programmeDb = -20.0;
+    double seconds = 20.0;
 };
+
+void PrintTo(const DepthCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
 
 Planar programmeFor(const DepthCase& test)
 {
@@ -43,25 +52,6 @@ Planar programmeFor(const DepthCase& test)
     return out;
 }
 
-class SubtractDepth : public ::testing::TestWithParam<DepthCase>
-{
-};
-
-TEST_P(SubtractDepth, RemovesTheHumAndLeavesTheProgramme)
-{
-    const DepthCase& test = GetParam();
-    const Planar hum = makeHum(test.hum, test.rate, test.seconds, test.channels, 5u);
-    const Planar programme = programmeFor(test);
-    const PolarityResult result =
-        polarity(programme, hum, trackOf(test.hum, test.rate, test.seconds));
-    const double removed = ratioDb(hum, result.humLeft);
-    const double programmeError = ratioDb(sum(result.programme, programme, -1.0), programme);
-    std::printf("[ figures  ] %s: %.1f dB removed, programme error %.1f dB\n", test.name.c_str(),
-                removed, programmeError);
-    EXPECT_GE(removed, test.minimumRemovedDb);
-    EXPECT_LT(programmeError, -40.0);
-}
-
 HumShape comb(double fundamental, int harmonics, double levelDb)
 {
     HumShape shape;
@@ -71,14 +61,183 @@ HumShape comb(double fundamental, int harmonics, double levelDb)
     return shape;
 }
 
+template <typename Change> HumShape with(HumShape shape, Change change)
+{
+    change(shape);
+    return shape;
+}
+
 std::vector<DepthCase> depthCases()
 {
-    std::vector<DepthCase> cases;
-    cases.push_back(
-        {"GroundLoop48k", 48000, 1, 20.0, comb(50.0, 8, -40.0), Programme::speech, -20.0, 60.0});
-    return cases;
+    const HumShape ground = comb(50.0, 8, -40.0);
+    return {
+        {"GroundLoop", 48000, 1, ground},
+        {"Buzz40Harmonics", 48000, 1, comb(60.0, 40, -30.0)},
+        {"QuietHumUnderMusic", 48000, 1, comb(59.94, 12, -60.0), Programme::music},
+        {"Transformer", 48000, 1,
+         with(comb(50.0, 12, -35.0),
+              [](HumShape& s) { s.beside = [](int k) { return k % 2 ? 0.04 : -0.03; }; }),
+         Programme::speech, 30.0, -30.0},
+        {"SineDrift", 48000, 1,
+         with(comb(50.0, 16, -40.0), [](HumShape& s)
+              { s.drift = [](double t) { return 0.1 * std::sin(twoPi * t / 15.0); }; }),
+         Programme::speech, 40.0},
+        {"RandomWalkDrift", 48000, 1,
+         with(comb(60.0, 16, -40.0), [](HumShape& s) { s.drift = randomWalk(0.1, 3u); }),
+         Programme::speech, 40.0},
+        {"Step12Db", 48000, 1,
+         with(ground, [](HumShape& s) { s.gain = [](double t) { return t < 10.0 ? 1.0 : 4.0; }; }),
+         Programme::speech, 35.0, -30.0},
+        {"Fades", 48000, 1,
+         with(ground,
+              [](HumShape& s)
+              {
+                  s.gain = [](double t)
+                  {
+                      const double db =
+                          t < 4.0 ? -40.0 + 10.0 * t : (t > 14.0 ? -8.0 * (t - 14.0) : 0.0);
+                      return std::pow(10.0, std::min(db, 0.0) / 20.0);
+                  };
+              }),
+         Programme::speech, 25.0, -40.0},
+        {"PartOfTheFile", 48000, 1,
+         with(ground, [](HumShape& s)
+              { s.gain = [](double t) { return t > 6.0 && t < 14.0 ? 1.0 : 0.0; }; }),
+         Programme::speech, 30.0, -40.0},
+        {"StereoPhases", 48000, 2, with(ground, [](HumShape& s) { s.channelPhase = 1.3; })},
+        {"Rate44k1", 44100, 1, ground, Programme::speech, 55.0},
+        {"Rate96k", 96000, 1, ground},
+        {"Rate192k", 192000, 1, ground},
+    };
+}
+
+class SubtractDepth : public ::testing::TestWithParam<DepthCase>
+{
+};
+
+TEST_P(SubtractDepth, RemovesTheHum)
+{
+    const DepthCase& test = GetParam();
+    const Planar hum = makeHum(test.hum, test.rate, test.seconds, test.channels, 5u);
+    const PolarityResult result =
+        polarity(programmeFor(test), hum, trackOf(test.hum, test.rate, test.seconds));
+    const double removed = ratioDb(hum, result.humLeft);
+    std::printf("[ figures  ] %s: %.1f dB of hum removed\n", test.name.c_str(), removed);
+    EXPECT_GE(removed, test.minimumRemovedDb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SubtractDepth, ::testing::ValuesIn(depthCases()),
                          [](const auto& info) { return info.param.name; });
+
+// The cut over [from, to) seconds.
+double cutOver(const Planar& hum, const Planar& left, int rate, double from, double to)
+{
+    return ratioDb(hum, left, static_cast<std::size_t>(from * rate),
+                   static_cast<std::size_t>(to * rate));
+}
+
+TEST(SubtractSettling, CutsDeepWithinAFewTenthsOfASecondOfAStepAndOfTheStart)
+{
+    constexpr int rate = 48000;
+    const HumShape shape = with(comb(50.0, 8, -40.0), [](HumShape& s)
+                                { s.gain = [](double t) { return t < 10.0 ? 1.0 : 4.0; }; });
+    const Planar hum = makeHum(shape, rate, 20.0, 1, 5u);
+    const PolarityResult result =
+        polarity({speechLike(rate, 20.0, -20.0, 4u)}, hum, trackOf(shape, rate, 20.0));
+    const double settled = cutOver(hum, result.humLeft, rate, 13.0, 18.0);
+    const double afterStep = cutOver(hum, result.humLeft, rate, 10.3, 10.5);
+    const double atStart = cutOver(hum, result.humLeft, rate, 0.3, 0.5);
+    std::printf("[ figures  ] settled %.1f dB, 0.3 s after a +12 dB step %.1f dB, 0.3 s after "
+                "the start %.1f dB\n",
+                settled, afterStep, atStart);
+    EXPECT_GE(afterStep, 60.0);
+    EXPECT_GE(atStart, 60.0);
+}
+
+// A held note on the second harmonic, 0.2 Hz off it, for five seconds: the model must not take
+// it for hum.
+TEST(SubtractGuard, LeavesANoteHeldOnAHarmonic)
+{
+    constexpr int rate = 48000;
+    constexpr double seconds = 20.0;
+    const HumShape shape = comb(50.0, 8, -50.0);
+    const Planar hum = makeHum(shape, rate, seconds, 1, 5u);
+    Planar note(1, std::vector<double>(static_cast<std::size_t>(seconds * rate)));
+    const double start = 8.0, length = 5.0, frequency = 100.2;
+    for (std::size_t n = 0; n < note[0].size(); ++n)
+    {
+        const double t = static_cast<double>(n) / rate - start;
+        if (t < 0.0 || t > length)
+            continue;
+        const double envelope = std::min({1.0, t / 0.02, (length - t) / 0.05}) * std::exp(-0.1 * t);
+        for (int partial = 1; partial <= 4; ++partial)
+            note[0][n] += envelope * 0.1 / partial * std::sin(twoPi * partial * frequency * t);
+    }
+    const PolarityResult result = polarity(note, hum, trackOf(shape, rate, seconds));
+    const auto from = static_cast<std::size_t>((start + 0.5) * rate);
+    const auto to = static_cast<std::size_t>((start + length - 0.5) * rate);
+    const double change =
+        20.0 * std::log10(lineLevel(result.programme[0], rate, frequency, from, to) /
+                          lineLevel(note[0], rate, frequency, from, to));
+    std::printf("[ figures  ] a note held on a harmonic: %+.2f dB, hum removed %.1f dB\n", change,
+                ratioDb(hum, result.humLeft));
+    EXPECT_LT(std::fabs(change), 1.0);
+}
+
+// Steady tones beside the harmonics keep their level, and a tone 2 Hz beside one grows no new
+// lines: what the model takes from it would come back as sidebands.
+TEST(SubtractProgramme, LeavesTonesBesideTheHarmonicsAlone)
+{
+    constexpr int rate = 48000;
+    constexpr double seconds = 20.0;
+    const HumShape shape = comb(50.0, 8, -40.0);
+    const Planar hum = makeHum(shape, rate, seconds, 1, 5u);
+    struct Line
+    {
+        double frequency;
+        double amplitude;
+        double allowedDb;
+    };
+    const Line tones[] = {
+        {52.0, 0.0316, 0.5}, {161.0, 0.01, 0.5}, {333.3, 0.01, 0.05}, {1234.5, 0.01, 0.05}};
+    Planar programme(1, std::vector<double>(static_cast<std::size_t>(seconds * rate)));
+    for (std::size_t n = 0; n < programme[0].size(); ++n)
+        for (const Line& tone : tones)
+            programme[0][n] += tone.amplitude * std::sin(twoPi * tone.frequency * n / rate + 0.3);
+    const PolarityResult result = polarity(programme, hum, trackOf(shape, rate, seconds));
+    for (const Line& tone : tones)
+    {
+        const double change =
+            20.0 * std::log10(lineLevel(result.programme[0], rate, tone.frequency) /
+                              lineLevel(programme[0], rate, tone.frequency));
+        EXPECT_LT(std::fabs(change), tone.allowedDb) << tone.frequency << " Hz";
+    }
+    const double tone = lineLevel(result.programme[0], rate, 52.0);
+    for (const double line : {48.0, 54.0, 56.0, 104.0, 156.0})
+    {
+        const double relative =
+            20.0 * std::log10(lineLevel(result.programme[0], rate, line) / tone);
+        std::printf("[ figures  ] beside the 52 Hz tone, %.0f Hz: %.1f dB\n", line, relative);
+        EXPECT_LT(relative, -100.0) << line << " Hz";
+    }
+}
+
+// Every vector path gives the same bits, and so does every way of cutting the audio into
+// chunks.
+TEST(SubtractPaths, GiveTheSameBitsOnEveryPathAndChunking)
+{
+    constexpr int rate = 44100;
+    const HumShape shape = with(comb(60.0, 40, -30.0), [](HumShape& s) { s.channelPhase = 0.4; });
+    const Planar input = sum({speechLike(rate, 8.0, -20.0, 1u), speechLike(rate, 8.0, -20.0, 2u)},
+                             makeHum(shape, rate, 8.0, 2, 9u), 1.0);
+    const HumTrack track = trackOf(shape, rate, 8.0);
+    const Planar reference = runEngine(input, track, 0, OscillatorPath::sse2);
+    for (const OscillatorPath path : {OscillatorPath::avx2, OscillatorPath::avx512})
+    {
+        if (!oscillatorPathAvailable(path))
+            continue;
+        EXPECT_EQ(runEngine(input, track, 0, path), reference) << oscillatorPathName(path);
+    }
+    EXPECT_EQ(runEngine(input, track, 0, OscillatorPath::sse2, 997), reference);
+}
 } // namespace

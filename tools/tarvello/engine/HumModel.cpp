@@ -9,17 +9,19 @@ namespace
 {
 // A level step: the comb changes by this much between the short windows either side.
 constexpr double stepDb = 6.0;
-// A harmonic takes part in a step when it changes by this much and keeps its new value.
-constexpr double harmonicStepDb = 3.0;
 constexpr double steadyAfterStep = 0.3; // |change| / |value| between the next two windows
-constexpr double stepVotes = 0.5;       // of the comb's weight
+// A harmonic takes part in a step when it changes by this much and keeps its new value; a
+// step needs this share of the comb's weight.
+constexpr double harmonicStepDb = 3.0;
+constexpr double stepVotes = 0.5;
 // Windows stay this far from a step, so one placed a little off does not reach across.
 constexpr double stepMarginSeconds = 0.06;
 // The fastest change of the comb's level (dB/s) each window length follows, shortest first.
 constexpr double toleratedRate[] = {1e9, 6.0, 2.5};
 // Slower changes of the comb are not taken for a fade (dB between short windows).
-constexpr double fadeDb = 1.5;
-constexpr std::size_t fadeWindows = 6;
+constexpr double fadeDb = 3.0;
+constexpr std::size_t fadeWindows = 10;
+constexpr double fadeTurn = 0.05; // cycles
 // Half the span each knot's amplitude is smoothed over, per window length; a fit further
 // from the span's median than this many times the spread is a note, not hum.
 constexpr double medianSpan[] = {0.15, 0.5, 2.0};
@@ -67,11 +69,6 @@ double median(std::vector<double> values)
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
     return *middle;
-}
-
-double wrapCycles(double cycles)
-{
-    return cycles - std::round(cycles);
 }
 
 double decibels(double amplitude)
@@ -151,38 +148,44 @@ ChannelFits channelFits(const FitSeries& fits, const FitGeometry& geometry, int 
     return out;
 }
 
-// The comb's level in each short window, relative to each harmonic's usual level and
-// weighted by its power: a median, so a few harmonics under a note do not move it.
+// The comb as a whole in each window, against the hum's own comb (the part of each harmonic
+// that keeps its phase through the file, which the programme does not): every fit projected
+// on it (one complex gain, whose phase a fade keeps), the harmonics' levels relative to it
+// (their median, weighted by their power in the comb, in dB) and a running median of that.
 struct CommonLevel
 {
+    std::vector<std::complex<double>> gain;
     std::vector<double> raw;
     std::vector<double> smooth;
-    std::vector<double> weight; // per harmonic
+    std::vector<double> weight; // per harmonic: its power in the comb
 };
 
-CommonLevel commonLevel(const ChannelFits& fits)
+CommonLevel commonLevel(const ChannelFits& fits, const ChannelFits& longest)
 {
     CommonLevel level;
-    std::vector<double> reference(static_cast<std::size_t>(fits.harmonics));
+    std::vector<std::complex<double>> comb(static_cast<std::size_t>(fits.harmonics));
+    double power = 0.0;
     for (int h = 0; h < fits.harmonics; ++h)
     {
-        std::vector<double> levels;
-        for (std::size_t w = 0; w < fits.windows; ++w)
-            levels.push_back(fits.level(w, h));
-        if (levels.empty())
-            break;
-        const auto at = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() * 4 / 5);
-        std::nth_element(levels.begin(), at, levels.end());
-        reference[h] = *at;
-        level.weight.push_back(std::pow(10.0, reference[h] / 10.0));
+        for (std::size_t w = 0; w < longest.windows; ++w)
+            comb[h] += longest.at(w, h);
+        if (longest.windows)
+            comb[h] /= static_cast<double>(longest.windows);
+        level.weight.push_back(std::norm(comb[h]));
+        power += std::norm(comb[h]);
     }
-    level.weight.resize(static_cast<std::size_t>(fits.harmonics), 0.0);
     std::vector<Weighted> items;
     for (std::size_t w = 0; w < fits.windows; ++w)
     {
+        std::complex<double> projection;
         items.clear();
         for (int h = 0; h < fits.harmonics; ++h)
-            items.push_back({fits.level(w, h) - reference[h], level.weight[h]});
+        {
+            projection += std::conj(comb[h]) * fits.at(w, h);
+            items.push_back({fits.level(w, h) - decibels(std::abs(comb[h])), level.weight[h]});
+        }
+        level.gain.push_back(power > 0.0 ? projection / power : std::complex<double>());
+        // A median over the harmonics, so that a note on a few does not move it.
         level.raw.push_back(weightedMedian(items));
     }
     constexpr std::size_t span = 5;
@@ -236,12 +239,96 @@ double levelOver(const CommonLevel& level, std::size_t from, std::size_t to)
                                       level.raw.begin() + static_cast<std::ptrdiff_t>(to)));
 }
 
-std::vector<double> findSteps(const ChannelFits& fits, const CommonLevel& level,
-                              const FitGeometry& geometry)
+// Where exactly the comb steps near `near`: the time at which every harmonic's fits of every
+// length are best explained as one level before and another after, each fit weighing them by
+// how much of its window lies on either side.
+double placeStep(const std::vector<ChannelFits>& fits, const std::vector<double>& weight,
+                 const FitGeometry& geometry, double near, double reach)
 {
-    const double hop = geometry.hopSeconds(0);
+    // A window's weight lying before a point, by where the point lies in it.
+    constexpr int steps = 4096;
+    const std::vector<double> w = FitGeometry::weights(steps);
+    std::vector<double> before(steps + 1, 0.0);
+    for (int j = 0; j < steps; ++j)
+        before[j + 1] = before[j] + 0.5 * (w[j] + w[j + 1]);
+    for (double& b : before)
+        b /= before.back();
+    const auto fractionAfter = [&](double u)
+    {
+        if (u <= 0.0)
+            return 1.0;
+        if (u >= 1.0)
+            return 0.0;
+        const double at = u * steps;
+        const auto j = static_cast<std::size_t>(at);
+        return 1.0 - (before[j] + (at - static_cast<double>(j)) * (before[j + 1] - before[j]));
+    };
+    double heaviest = 0.0;
+    for (double share : weight)
+        heaviest = std::max(heaviest, share);
+    const auto cost = [&](double t)
+    {
+        double total = 0.0;
+        for (int h = 0; h < fits[0].harmonics; ++h)
+        {
+            if (weight[h] < 0.01 * heaviest)
+                continue;
+            double aa = 0.0, ab = 0.0, bb = 0.0, yy = 0.0;
+            std::complex<double> ay, by;
+            for (int l = 0; l < static_cast<int>(fits.size()); ++l)
+            {
+                const double length = geometry.seconds(l);
+                const double hop = geometry.hopSeconds(l);
+                const auto first = static_cast<std::size_t>(std::max(
+                    0.0, std::ceil((near - reach - length - geometry.centre(l, 0)) / hop)));
+                for (std::size_t v = first;
+                     v < fits[l].windows && geometry.centre(l, v) <= near + reach + length; ++v)
+                {
+                    const double centre = geometry.centre(l, v);
+                    const double f = fractionAfter((t - (centre - 0.5 * length)) / length);
+                    const std::complex<double> y = fits[l].at(v, h);
+                    aa += (1.0 - f) * (1.0 - f);
+                    ab += (1.0 - f) * f;
+                    bb += f * f;
+                    ay += (1.0 - f) * y;
+                    by += f * y;
+                    yy += std::norm(y);
+                }
+            }
+            const double det = aa * bb - ab * ab;
+            if (det <= 0.0 || yy <= 0.0)
+                continue;
+            const std::complex<double> a = (bb * ay - ab * by) / det;
+            const std::complex<double> b = (aa * by - ab * ay) / det;
+            // Each harmonic's share of what the step does not explain, by its weight.
+            total += weight[h] * (yy - (std::conj(a) * ay + std::conj(b) * by).real()) / yy;
+        }
+        return total;
+    };
+    double best = near;
+    for (const double step : {1e-3, 2e-5})
+    {
+        const double from = best - (step == 1e-3 ? reach : 1e-3);
+        const double to = best + (step == 1e-3 ? reach : 1e-3);
+        double bestCost = cost(from);
+        best = from;
+        for (double t = from + step; t <= to; t += step)
+            if (const double c = cost(t); c < bestCost)
+            {
+                best = t;
+                bestCost = c;
+            }
+    }
+    return best;
+}
+
+// Steps seen on the fits of window length `series`, placed on the short fits.
+std::vector<double> findSteps(const ChannelFits& fits, const CommonLevel& level, int series,
+                              const std::vector<ChannelFits>& all, const FitGeometry& geometry)
+{
+    const double hop = geometry.hopSeconds(series);
     const std::size_t lag = std::max<std::size_t>(
-        1, static_cast<std::size_t>(std::lround(0.5 * geometry.seconds(0) / hop)));
+        1, static_cast<std::size_t>(std::lround(0.5 * geometry.seconds(series) / hop)));
     std::vector<double> steps;
     if (fits.windows < 2 * lag + 1)
         return steps;
@@ -271,12 +358,8 @@ std::vector<double> findSteps(const ChannelFits& fits, const CommonLevel& level,
             levelOver(level, w + lag, w + 5 * lag) - levelOver(level, w - 5 * lag, w - lag + 1);
         if (sign * lasting < stepDb)
             continue;
-        double offset = 0.0;
-        const double left = std::fabs(change[w - 1]), right = std::fabs(change[w + 1]);
-        const double curve = left - 2.0 * size + right;
-        if (curve < 0.0)
-            offset = std::clamp(0.5 * (left - right) / curve, -0.5, 0.5);
-        steps.push_back(geometry.centre(0, w) + offset * hop);
+        steps.push_back(
+            placeStep(all, level.weight, geometry, geometry.centre(series, w), 3.0 * hop));
     }
     return steps;
 }
@@ -299,17 +382,11 @@ std::vector<double> fadeRates(const ChannelFits& fits, const CommonLevel& level,
         if (nearStep)
             continue;
         const double change = level.smooth[w + lag] - level.smooth[w - lag];
-        double agreeing = 0.0, total = 0.0;
-        for (int h = 0; h < fits.harmonics; ++h)
-        {
-            total += level.weight[h];
-            const double own = fits.level(w + lag, h) - fits.level(w - lag, h);
-            const double turn = std::fabs(wrapCycles(fits.phase[(w + lag) * fits.harmonics + h] -
-                                                     fits.phase[(w - lag) * fits.harmonics + h]));
-            if (std::fabs(own - change) < 0.5 * std::fabs(change) && turn < 0.05)
-                agreeing += level.weight[h];
-        }
-        if (total > 0.0 && agreeing >= 0.6 * total && std::fabs(change) >= fadeDb)
+        // The comb keeps its phase through a fade.
+        const double turn =
+            std::fabs(std::arg(level.gain[w + lag] * std::conj(level.gain[w - lag]))) /
+            (2.0 * std::numbers::pi);
+        if (turn < fadeTurn && std::fabs(change) >= fadeDb)
             rates[w] = change / (2.0 * static_cast<double>(lag) * hop);
     }
     // A fade runs on: a change of one sign over fadeWindows short windows in a row.
@@ -456,44 +533,56 @@ std::vector<std::complex<double>> robustSmooth(const std::vector<std::complex<do
 
 // Where a note sits on harmonic h: its short fits louder than their usual level by guardDb
 // for guardSeconds or more.
-std::vector<bool> notesOn(const ChannelFits& fits, const FitGeometry& geometry, int h)
+std::vector<bool> notesOn(const ChannelFits& fits, const FitGeometry& geometry, int h, double from,
+                          double to)
 {
     const double factor = std::pow(10.0, guardDb / 20.0);
+    const double half = 0.5 * geometry.seconds(0);
     const auto span = static_cast<std::size_t>(guardSpan / geometry.hopSeconds(0));
     // The usual level moves slowly: measured once a second.
     const auto every = static_cast<std::size_t>(std::max(1.0, 1.0 / geometry.hopSeconds(0)));
+    const auto inside = [&](std::size_t w)
+    {
+        const double t = geometry.centre(0, w);
+        return t - half >= from - 1e-9 && t + half <= to + 1e-9;
+    };
+    const auto size = [&](std::size_t w) { return std::abs(fits.at(w, h)); };
     std::vector<bool> loud(fits.windows, false);
     std::vector<double> near;
     double usual = 0.0;
     for (std::size_t w = 0; w < fits.windows; ++w)
     {
-        if (w % every == 0)
+        if (!inside(w))
+            continue;
+        if (w % every == 0 || near.empty())
         {
             near.clear();
             for (std::size_t v = w >= span ? w - span : 0; v < std::min(fits.windows, w + span + 1);
                  ++v)
-                near.push_back(std::abs(fits.at(v, h)));
+                if (inside(v))
+                    near.push_back(size(v));
             usual = median(near);
         }
-        loud[w] = std::abs(fits.at(w, h)) > factor * usual;
+        loud[w] = size(w) > factor * usual;
     }
     const auto shortest = static_cast<std::size_t>(guardSeconds / geometry.hopSeconds(0));
-    for (std::size_t from = 0; from < fits.windows;)
+    for (std::size_t first = 0; first < fits.windows;)
     {
-        std::size_t to = from;
-        while (to < fits.windows && loud[to])
-            ++to;
-        if (to - from < shortest)
-            std::fill(loud.begin() + static_cast<std::ptrdiff_t>(from),
-                      loud.begin() + static_cast<std::ptrdiff_t>(to), false);
-        from = std::max(to, from + 1);
+        std::size_t last = first;
+        while (last < fits.windows && loud[last])
+            ++last;
+        if (last - first < shortest)
+            std::fill(loud.begin() + static_cast<std::ptrdiff_t>(first),
+                      loud.begin() + static_cast<std::ptrdiff_t>(last), false);
+        first = std::max(last, first + 1);
     }
     return loud;
 }
 
 void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const CommonLevel& level,
                 const std::vector<double>& rates, const FitGeometry& geometry,
-                const std::vector<Knot>& knots, int64_t firstFrame, int64_t lastFrame)
+                const std::vector<Knot>& knots, double from, double to, int64_t firstFrame,
+                int64_t lastFrame)
 {
     const int harmonics = fits[0].harmonics;
     const std::size_t count = knots.size();
@@ -524,7 +613,7 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
         const std::vector<std::complex<double>> smooth = robustSmooth(values, knots);
         // A note: the harmonic's short fits louder than their usual level by guardDb for
         // guardSeconds or more; every knot whose window reaches into it is under the note.
-        const std::vector<bool> heldNote = notesOn(fits[0], geometry, h);
+        const std::vector<bool> heldNote = notesOn(fits[0], geometry, h, from, to);
         std::vector<bool> note(count, false);
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -581,7 +670,7 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
 } // namespace
 
 HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry& geometry,
-                         int64_t frames)
+                         int64_t frames, const std::vector<HumGap>& gaps)
 {
     HumModel model;
     model.harmonics = series.front().harmonics;
@@ -593,8 +682,21 @@ HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry
         std::vector<ChannelFits> fits;
         for (int l = 0; l < static_cast<int>(series.size()); ++l)
             fits.push_back(channelFits(series[l], geometry, l, c, model.frequencyOffsets));
-        const CommonLevel level = commonLevel(fits[0]);
-        channel.steps = findSteps(fits[0], level, geometry);
+        const CommonLevel level = commonLevel(fits[0], fits.back());
+        channel.steps = findSteps(fits[1], commonLevel(fits[1], fits.back()), 1, fits, geometry);
+        // Where the track says the hum starts or stops, placed exactly on the fits.
+        for (const HumGap& gap : gaps)
+            for (const double edge : {gap.from, gap.to})
+            {
+                if (edge <= 0.0 || edge >= end)
+                    continue;
+                // A step seen there already is this edge.
+                std::erase_if(channel.steps, [&](double step)
+                              { return std::fabs(step - edge) <= gap.uncertainty; });
+                channel.steps.push_back(
+                    placeStep(fits, level.weight, geometry, edge, gap.uncertainty));
+            }
+        std::sort(channel.steps.begin(), channel.steps.end());
         const std::vector<double> rates = fadeRates(fits[0], level, geometry, channel.steps);
         std::vector<double> bounds = {0.0};
         bounds.insert(bounds.end(), channel.steps.begin(), channel.steps.end());
@@ -608,8 +710,24 @@ HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry
                 s + 2 < bounds.size()
                     ? static_cast<int64_t>(std::llround(bounds[s + 1] * geometry.sampleRate))
                     : frames;
+            const double middle = 0.5 * (bounds[s] + bounds[s + 1]);
+            bool hum = true;
+            for (const HumGap& gap : gaps)
+                hum = hum && !(middle > gap.from && middle < gap.to);
+            if (!hum)
+            {
+                // No hum here: silent knots at both ends.
+                for (const int64_t frame : {first, last})
+                {
+                    channel.frames.push_back(frame);
+                    channel.amplitude.insert(channel.amplitude.end(),
+                                             static_cast<std::size_t>(model.harmonics),
+                                             std::complex<double>());
+                }
+                continue;
+            }
             addSegment(channel, fits, level, rates, geometry,
-                       segmentKnots(geometry, series, rates, from, to), first, last);
+                       segmentKnots(geometry, series, rates, from, to), from, to, first, last);
         }
         model.channels.push_back(std::move(channel));
     }

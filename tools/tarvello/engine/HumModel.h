@@ -32,6 +32,15 @@ struct ChannelModel
     std::vector<double> steps; // seconds where the hum's level steps
 };
 
+// A stretch of the file without hum, as the track gives it; its ends are known to within
+// `uncertainty` seconds and placed exactly on the fits.
+struct HumGap
+{
+    double from;
+    double to;
+    double uncertainty;
+};
+
 struct HumModel
 {
     int harmonics = 0;
@@ -39,5 +48,5 @@ struct HumModel
     std::vector<ChannelModel> channels;
 
     static HumModel build(const std::vector<FitSeries>& series, const FitGeometry& geometry,
-                          int64_t frames);
+                          int64_t frames, const std::vector<HumGap>& gaps = {});
 };

@@ -33,7 +33,7 @@ std::vector<double> HumSubtractor::ratios(const HumTrack& track, int harmonics)
 HumSubtractor::HumSubtractor(const HumTrack& track, int channels, int harmonics,
                              OscillatorPath path)
     : geometry_(FitGeometry::forRate(track.sampleRate)), phase_(track, ratios(track, harmonics)),
-      channels_(channels), kernels_(OscillatorKernels::of(path))
+      channels_(channels), kernels_(OscillatorKernels::of(path)), gaps_(gaps(track))
 {
     if (channels < 1 || channels > maxChannels)
         throw std::invalid_argument("the hum subtraction takes mono or stereo audio");
@@ -47,9 +47,32 @@ void HumSubtractor::analyse(const float* interleaved, int64_t frames)
     fits_->add(interleaved, frames);
 }
 
+std::vector<HumGap> HumSubtractor::gaps(const HumTrack& track)
+{
+    std::vector<HumGap> out;
+    const double hop = track.hopSeconds;
+    for (std::size_t i = 0; i < track.present.size();)
+    {
+        if (track.present[i])
+        {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < track.present.size() && !track.present[j])
+            ++j;
+        // The points are the middles of their stretches; the hum changes between them.
+        const double from = i == 0 ? 0.0 : (static_cast<double>(i) - 0.5) * hop;
+        const double to = j == track.present.size() ? 1e300 : (static_cast<double>(j) - 0.5) * hop;
+        out.push_back({from, to, 0.6 * hop});
+        i = j;
+    }
+    return out;
+}
+
 void HumSubtractor::finishAnalysis()
 {
-    model_ = HumModel::build(fits_->series(), geometry_, fits_->frames());
+    model_ = HumModel::build(fits_->series(), geometry_, fits_->frames(), gaps_);
     fits_.reset();
     const std::size_t harmonics = static_cast<std::size_t>(phase_.harmonics());
     hum_.assign(static_cast<std::size_t>(channels_),

@@ -39,6 +39,8 @@ public:
 
     // The harmonic ratios modelled: k, or the track's refined ratio for k.
     static std::vector<double> ratios(const HumTrack& track, int harmonics);
+    // The stretches where the track has no hum.
+    static std::vector<HumGap> gaps(const HumTrack& track);
 
 private:
     void synthesiseBlock();
@@ -47,6 +49,7 @@ private:
     HarmonicPhase phase_;
     int channels_;
     OscillatorKernels kernels_;
+    std::vector<HumGap> gaps_;
     std::unique_ptr<HarmonicFits> fits_;
     HumModel model_;
 

@@ -132,8 +132,13 @@ void HumSubtractor::synthesiseBlock()
                 offsets_[h] = offsetCycles - std::floor(offsetCycles);
                 offsetSteps_[h] = model_.frequencyOffsets[h] / rate;
             }
-            phase_.oscillators(start, end, from, offsets_.data(), offsetSteps_.data(),
-                               oscillators_.data());
+            // The oscillators are the same in every channel: the offsets are the harmonics'.
+            if (from != oscillatorsFrom_)
+            {
+                phase_.oscillators(start, end, from, offsets_.data(), offsetSteps_.data(),
+                                   oscillators_.data());
+                oscillatorsFrom_ = from;
+            }
             const int frames = static_cast<int>(to - from);
             const int groups = (frames + oscillatorLanes - 1) / oscillatorLanes;
             std::fill(scratch_.begin(), scratch_.begin() + groups * oscillatorLanes, 0.0);

@@ -60,6 +60,7 @@ private:
     std::vector<std::size_t> knot_;
     std::vector<double> scratch_;
     std::vector<LaneOscillator> oscillators_;
+    int64_t oscillatorsFrom_ = -1; // the frame oscillators_ start at
     std::vector<LaneAmplitude> amplitudes_;
     std::vector<double> offsets_, offsetSteps_;
 };

@@ -4,11 +4,11 @@
 void demodulateAvx2(const LaneOscillator* oscillators, int harmonics, const double* const* channels,
                     int channelCount, const double* ramp, int groups, BlockMoments* moments)
 {
-    demodulateLoop(oscillators, harmonics, channels, channelCount, ramp, groups, moments);
+    demodulateLoop<4>(oscillators, harmonics, channels, channelCount, ramp, groups, moments);
 }
 
 void synthesiseAvx2(const LaneOscillator* oscillators, const LaneAmplitude* amplitudes,
                     int harmonics, int groups, double* sum)
 {
-    synthesiseLoop(oscillators, amplitudes, harmonics, groups, sum);
+    synthesiseLoop<4>(oscillators, amplitudes, harmonics, groups, sum);
 }

@@ -6,11 +6,11 @@ void demodulateAvx512(const LaneOscillator* oscillators, int harmonics,
                       const double* const* channels, int channelCount, const double* ramp,
                       int groups, BlockMoments* moments)
 {
-    demodulateLoop(oscillators, harmonics, channels, channelCount, ramp, groups, moments);
+    demodulateLoop<8>(oscillators, harmonics, channels, channelCount, ramp, groups, moments);
 }
 
 void synthesiseAvx512(const LaneOscillator* oscillators, const LaneAmplitude* amplitudes,
                       int harmonics, int groups, double* sum)
 {
-    synthesiseLoop(oscillators, amplitudes, harmonics, groups, sum);
+    synthesiseLoop<8>(oscillators, amplitudes, harmonics, groups, sum);
 }

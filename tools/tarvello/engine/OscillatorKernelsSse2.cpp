@@ -4,11 +4,11 @@
 void demodulateSse2(const LaneOscillator* oscillators, int harmonics, const double* const* channels,
                     int channelCount, const double* ramp, int groups, BlockMoments* moments)
 {
-    demodulateLoop(oscillators, harmonics, channels, channelCount, ramp, groups, moments);
+    demodulateLoop<2>(oscillators, harmonics, channels, channelCount, ramp, groups, moments);
 }
 
 void synthesiseSse2(const LaneOscillator* oscillators, const LaneAmplitude* amplitudes,
                     int harmonics, int groups, double* sum)
 {
-    synthesiseLoop(oscillators, amplitudes, harmonics, groups, sum);
+    synthesiseLoop<2>(oscillators, amplitudes, harmonics, groups, sum);
 }

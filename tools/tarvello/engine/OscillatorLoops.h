@@ -1,8 +1,8 @@
 #pragma once
-// The kernels' one source, included by one file per instruction set. The lanes are a GCC
-// vector of eight doubles, which each target splits into the registers it has (four SSE2,
-// two AVX2 or one AVX-512 register); the arithmetic of a lane never changes with that split.
-// Unnamed namespace: every including file gets its own copy, built for its own target.
+// The kernels' one source, included by one file per instruction set. Eight lanes are held in
+// as many GCC vectors of `Width` doubles as they need (four SSE2, two AVX2 or one AVX-512
+// register); a lane's arithmetic never depends on that split, so every path gives the same
+// bits. Unnamed namespace: every including file gets its own copy, built for its own target.
 
 #include "tools/tarvello/engine/OscillatorKernels.h"
 
@@ -10,102 +10,132 @@
 
 namespace
 {
-using Lanes = double __attribute__((vector_size(oscillatorLanes * sizeof(double))));
-
-inline Lanes loadLanes(const double* p)
+template <int Width> struct Lanes
 {
-    Lanes v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
+    using Vector = double __attribute__((vector_size(Width * sizeof(double))));
+    static constexpr int parts = oscillatorLanes / Width;
+    Vector part[parts];
 
-inline void storeLanes(double* p, const Lanes& v)
-{
-    std::memcpy(p, &v, sizeof(v));
-}
+    static Lanes load(const double* p)
+    {
+        Lanes lanes;
+        std::memcpy(lanes.part, p, sizeof(lanes.part));
+        return lanes;
+    }
+    static Lanes broadcast(double value)
+    {
+        Lanes lanes;
+        for (int i = 0; i < parts; ++i)
+            lanes.part[i] = Vector{} + value;
+        return lanes;
+    }
+    static Lanes zero() { return broadcast(0.0); }
+    void store(double* p) const { std::memcpy(p, part, sizeof(part)); }
+    // Lane sums in a fixed order, whatever the registers.
+    double sum() const
+    {
+        double lanes[oscillatorLanes] = {};
+        store(lanes);
+        double total = 0.0;
+        for (const double lane : lanes)
+            total += lane;
+        return total;
+    }
 
-inline Lanes broadcast(double value)
-{
-    Lanes v;
-    for (int i = 0; i < oscillatorLanes; ++i)
-        v[i] = value;
-    return v;
-}
+    friend Lanes operator+(const Lanes& a, const Lanes& b)
+    {
+        Lanes r;
+        for (int i = 0; i < parts; ++i)
+            r.part[i] = a.part[i] + b.part[i];
+        return r;
+    }
+    friend Lanes operator-(const Lanes& a, const Lanes& b)
+    {
+        Lanes r;
+        for (int i = 0; i < parts; ++i)
+            r.part[i] = a.part[i] - b.part[i];
+        return r;
+    }
+    friend Lanes operator*(const Lanes& a, const Lanes& b)
+    {
+        Lanes r;
+        for (int i = 0; i < parts; ++i)
+            r.part[i] = a.part[i] * b.part[i];
+        return r;
+    }
+};
 
-// Lane sums in a fixed order, whatever the registers.
-inline double laneSum(const Lanes& v)
+template <int Width>
+inline void rotate(Lanes<Width>& re, Lanes<Width>& im, const Lanes<Width>& stepRe,
+                   const Lanes<Width>& stepIm)
 {
-    double sum = 0.0;
-    for (int i = 0; i < oscillatorLanes; ++i)
-        sum += v[i];
-    return sum;
-}
-
-inline void rotate(Lanes& re, Lanes& im, const Lanes& stepRe, const Lanes& stepIm)
-{
-    const Lanes nextRe = re * stepRe - im * stepIm;
+    const Lanes<Width> nextRe = re * stepRe - im * stepIm;
     im = re * stepIm + im * stepRe;
     re = nextRe;
 }
 
+template <int Width>
 inline void demodulateLoop(const LaneOscillator* oscillators, int harmonics,
                            const double* const* channels, int channelCount, const double* ramp,
                            int groups, BlockMoments* moments)
 {
+    using L = Lanes<Width>;
     constexpr int maxChannels = 2;
     for (int h = 0; h < harmonics; ++h)
     {
         const LaneOscillator& osc = oscillators[h];
-        Lanes re = loadLanes(osc.re);
-        Lanes im = loadLanes(osc.im);
-        const Lanes stepRe = broadcast(osc.stepRe);
-        const Lanes stepIm = broadcast(osc.stepIm);
-        Lanes sumRe[maxChannels] = {};
-        Lanes sumIm[maxChannels] = {};
-        Lanes rampRe[maxChannels] = {};
-        Lanes rampIm[maxChannels] = {};
+        L re = L::load(osc.re);
+        L im = L::load(osc.im);
+        const L stepRe = L::broadcast(osc.stepRe);
+        const L stepIm = L::broadcast(osc.stepIm);
+        L sumRe[maxChannels] = {L::zero(), L::zero()};
+        L sumIm[maxChannels] = {L::zero(), L::zero()};
+        L rampRe[maxChannels] = {L::zero(), L::zero()};
+        L rampIm[maxChannels] = {L::zero(), L::zero()};
         for (int g = 0; g < groups; ++g)
         {
-            const Lanes position = loadLanes(ramp + g * oscillatorLanes);
+            const L position = L::load(ramp + g * oscillatorLanes);
             for (int c = 0; c < channelCount; ++c)
             {
-                const Lanes x = loadLanes(channels[c] + g * oscillatorLanes);
-                const Lanes xRe = x * re;
-                const Lanes xIm = x * im;
-                sumRe[c] += xRe;
-                sumIm[c] -= xIm; // x times the conjugate phasor
-                rampRe[c] += position * xRe;
-                rampIm[c] -= position * xIm;
+                const L x = L::load(channels[c] + g * oscillatorLanes);
+                const L xRe = x * re;
+                const L xIm = x * im;
+                sumRe[c] = sumRe[c] + xRe;
+                sumIm[c] = sumIm[c] - xIm; // x times the conjugate phasor
+                rampRe[c] = rampRe[c] + position * xRe;
+                rampIm[c] = rampIm[c] - position * xIm;
             }
             rotate(re, im, stepRe, stepIm);
         }
         for (int c = 0; c < channelCount; ++c)
-            moments[h * channelCount + c] = {laneSum(sumRe[c]), laneSum(sumIm[c]),
-                                             laneSum(rampRe[c]), laneSum(rampIm[c])};
+            moments[h * channelCount + c] = {sumRe[c].sum(), sumIm[c].sum(), rampRe[c].sum(),
+                                             rampIm[c].sum()};
     }
 }
 
+template <int Width>
 inline void synthesiseLoop(const LaneOscillator* oscillators, const LaneAmplitude* amplitudes,
                            int harmonics, int groups, double* sum)
 {
+    using L = Lanes<Width>;
     for (int h = 0; h < harmonics; ++h)
     {
         const LaneOscillator& osc = oscillators[h];
-        Lanes re = loadLanes(osc.re);
-        Lanes im = loadLanes(osc.im);
-        const Lanes stepRe = broadcast(osc.stepRe);
-        const Lanes stepIm = broadcast(osc.stepIm);
-        Lanes amplitudeRe = loadLanes(amplitudes[h].re);
-        Lanes amplitudeIm = loadLanes(amplitudes[h].im);
-        const Lanes amplitudeStepRe = broadcast(amplitudes[h].stepRe);
-        const Lanes amplitudeStepIm = broadcast(amplitudes[h].stepIm);
+        L re = L::load(osc.re);
+        L im = L::load(osc.im);
+        const L stepRe = L::broadcast(osc.stepRe);
+        const L stepIm = L::broadcast(osc.stepIm);
+        L amplitudeRe = L::load(amplitudes[h].re);
+        L amplitudeIm = L::load(amplitudes[h].im);
+        const L amplitudeStepRe = L::broadcast(amplitudes[h].stepRe);
+        const L amplitudeStepIm = L::broadcast(amplitudes[h].stepIm);
         for (int g = 0; g < groups; ++g)
         {
             double* target = sum + g * oscillatorLanes;
-            storeLanes(target, loadLanes(target) + (amplitudeRe * re - amplitudeIm * im));
+            (L::load(target) + (amplitudeRe * re - amplitudeIm * im)).store(target);
             rotate(re, im, stepRe, stepIm);
-            amplitudeRe += amplitudeStepRe;
-            amplitudeIm += amplitudeStepIm;
+            amplitudeRe = amplitudeRe + amplitudeStepRe;
+            amplitudeIm = amplitudeIm + amplitudeStepIm;
         }
     }
 }

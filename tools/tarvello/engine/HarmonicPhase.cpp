@@ -68,9 +68,15 @@ LaneOscillator laneOscillator(double cycles, double cyclesPerFrame)
         lanes.re[i] = lanes.re[i - 1] * stepRe - lanes.im[i - 1] * stepIm;
         lanes.im[i] = lanes.re[i - 1] * stepIm + lanes.im[i - 1] * stepRe;
     }
-    const double eight =
-        turn * (cyclesPerFrame * oscillatorLanes - std::floor(cyclesPerFrame * oscillatorLanes));
-    lanes.stepRe = std::cos(eight);
-    lanes.stepIm = std::sin(eight);
+    // The rotation over eight frames: the one over a frame squared three times.
+    double re = stepRe, im = stepIm;
+    for (int i = 0; i < 3; ++i)
+    {
+        const double squaredRe = re * re - im * im;
+        im = 2.0 * re * im;
+        re = squaredRe;
+    }
+    lanes.stepRe = re;
+    lanes.stepIm = im;
     return lanes;
 }

@@ -6,20 +6,46 @@
 
 #include "tools/tarvello/engine/OscillatorKernels.h"
 
-#include <cstring>
-
 namespace
 {
+// GCC takes no vector_size that depends on a template parameter: one type per width.
+// Each with a twin that may sit anywhere in an array of doubles, for loads and stores.
+typedef double Vector2 __attribute__((vector_size(2 * sizeof(double))));
+typedef double Vector4 __attribute__((vector_size(4 * sizeof(double))));
+typedef double Vector8 __attribute__((vector_size(8 * sizeof(double))));
+typedef double Unaligned2 __attribute__((vector_size(2 * sizeof(double)), aligned(8), may_alias));
+typedef double Unaligned4 __attribute__((vector_size(4 * sizeof(double)), aligned(8), may_alias));
+typedef double Unaligned8 __attribute__((vector_size(8 * sizeof(double)), aligned(8), may_alias));
+template <int Width> struct VectorOf;
+template <> struct VectorOf<2>
+{
+    using type = Vector2;
+    using unaligned = Unaligned2;
+};
+template <> struct VectorOf<4>
+{
+    using type = Vector4;
+    using unaligned = Unaligned4;
+};
+template <> struct VectorOf<8>
+{
+    using type = Vector8;
+    using unaligned = Unaligned8;
+};
+
 template <int Width> struct Lanes
 {
-    using Vector = double __attribute__((vector_size(Width * sizeof(double))));
+    using Vector = typename VectorOf<Width>::type;
+    using Unaligned = typename VectorOf<Width>::unaligned;
+    static_assert(sizeof(Vector) == Width * sizeof(double));
     static constexpr int parts = oscillatorLanes / Width;
     Vector part[parts];
 
     static Lanes load(const double* p)
     {
         Lanes lanes;
-        std::memcpy(lanes.part, p, sizeof(lanes.part));
+        for (int i = 0; i < parts; ++i)
+            lanes.part[i] = *reinterpret_cast<const Unaligned*>(p + i * Width);
         return lanes;
     }
     static Lanes broadcast(double value)
@@ -30,7 +56,11 @@ template <int Width> struct Lanes
         return lanes;
     }
     static Lanes zero() { return broadcast(0.0); }
-    void store(double* p) const { std::memcpy(p, part, sizeof(part)); }
+    void store(double* p) const
+    {
+        for (int i = 0; i < parts; ++i)
+            *reinterpret_cast<Unaligned*>(p + i * Width) = part[i];
+    }
     // Lane sums in a fixed order, whatever the registers.
     double sum() const
     {

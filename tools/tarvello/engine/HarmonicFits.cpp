@@ -7,12 +7,14 @@ HarmonicFits::HarmonicFits(const HarmonicPhase& phase, const FitGeometry& geomet
              std::vector<double>(static_cast<std::size_t>(geometry.blockFrames))),
       ramp_(static_cast<std::size_t>(geometry.blockFrames)),
       oscillators_(static_cast<std::size_t>(phase.harmonics())),
-      ringBlocks_(geometry.lengths.back().blocks),
-      sums_(static_cast<std::size_t>(channels * phase.harmonics()))
+      ringBlocks_(geometry.lengths.back().blocks)
 {
     for (int n = 0; n < geometry.blockFrames; ++n)
         ramp_[n] = (n + 0.5) / geometry.blockFrames;
-    ring_.resize(static_cast<std::size_t>(ringBlocks_) * channels * phase.harmonics());
+    ring_.resize(static_cast<std::size_t>(ringBlocks_) * 4 * channels * phase.harmonics());
+    moments_.resize(static_cast<std::size_t>(channels * phase.harmonics()));
+    sumsRe_.resize(moments_.size());
+    sumsIm_.resize(moments_.size());
     for (const WindowLength& length : geometry.lengths)
     {
         weights_.push_back(FitGeometry::weights(length.blocks));
@@ -47,8 +49,17 @@ void HarmonicFits::analyseBlock()
     const double* channels[2] = {block_[0].data(), block_[channels_ - 1].data()};
     const std::size_t perBlock = static_cast<std::size_t>(channels_) * phase_.harmonics();
     kernels_.demodulate(oscillators_.data(), phase_.harmonics(), channels, channels_, ramp_.data(),
-                        geometry_.blockFrames / oscillatorLanes,
-                        ring_.data() + (blocks_ % ringBlocks_) * perBlock);
+                        geometry_.blockFrames / oscillatorLanes, moments_.data());
+    // Into the ring as four planes (the sums, their imaginary parts, the ramp sums), which
+    // the window sums run through as plain arrays.
+    double* plane = ring_.data() + (blocks_ % ringBlocks_) * 4 * perBlock;
+    for (std::size_t i = 0; i < perBlock; ++i)
+    {
+        plane[i] = moments_[i].re;
+        plane[perBlock + i] = moments_[i].im;
+        plane[2 * perBlock + i] = moments_[i].rampRe;
+        plane[3 * perBlock + i] = moments_[i].rampIm;
+    }
     ++blocks_;
     for (int l = 0; l < static_cast<int>(geometry_.lengths.size()); ++l)
     {
@@ -64,16 +75,22 @@ void HarmonicFits::fitWindow(int lengthIndex, int64_t firstBlock)
     // A weight linear across each block, between the window's values at the block's ends:
     // w0 * sum + (w1 - w0) * ramp sum.
     const std::vector<double>& w = weights_[lengthIndex];
-    const std::size_t perBlock = sums_.size();
-    std::fill(sums_.begin(), sums_.end(), std::complex<double>());
+    const std::size_t perBlock = moments_.size();
+    std::fill(sumsRe_.begin(), sumsRe_.end(), 0.0);
+    std::fill(sumsIm_.begin(), sumsIm_.end(), 0.0);
     for (std::size_t j = 0; j + 1 < w.size(); ++j)
     {
-        const BlockMoments* m = ring_.data() + ((firstBlock + j) % ringBlocks_) * perBlock;
+        const double* re = ring_.data() + ((firstBlock + j) % ringBlocks_) * 4 * perBlock;
+        const double* im = re + perBlock;
+        const double* rampRe = im + perBlock;
+        const double* rampIm = rampRe + perBlock;
         const double w0 = w[j];
         const double slope = w[j + 1] - w[j];
         for (std::size_t i = 0; i < perBlock; ++i)
-            sums_[i] += std::complex<double>(w0 * m[i].re + slope * m[i].rampRe,
-                                             w0 * m[i].im + slope * m[i].rampIm);
+        {
+            sumsRe_[i] += w0 * re[i] + slope * rampRe[i];
+            sumsIm_[i] += w0 * im[i] + slope * rampIm[i];
+        }
     }
     FitSeries& series = series_[lengthIndex];
     const double scale = 2.0 / norms_[lengthIndex];
@@ -82,7 +99,8 @@ void HarmonicFits::fitWindow(int lengthIndex, int64_t firstBlock)
     for (int c = 0; c < channels_; ++c)
         for (int h = 0; h < harmonics; ++h)
         {
-            const std::complex<double> value = scale * sums_[h * channels_ + c];
+            const std::complex<double> value(scale * sumsRe_[h * channels_ + c],
+                                             scale * sumsIm_[h * channels_ + c]);
             series.values.emplace_back(static_cast<float>(value.real()),
                                        static_cast<float>(value.imag()));
         }

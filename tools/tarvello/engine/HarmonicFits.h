@@ -56,10 +56,11 @@ private:
     std::vector<std::vector<double>> block_;
     std::vector<double> ramp_;
     std::vector<LaneOscillator> oscillators_;
-    std::vector<BlockMoments> ring_; // the last ringBlocks_ blocks' moments
+    std::vector<BlockMoments> moments_; // the current block's
+    std::vector<double> ring_;          // the last ringBlocks_ blocks' moments, in planes
     int ringBlocks_;
     std::vector<std::vector<double>> weights_;
     std::vector<double> norms_;
     std::vector<FitSeries> series_;
-    std::vector<std::complex<double>> sums_;
+    std::vector<double> sumsRe_, sumsIm_;
 };

@@ -62,6 +62,12 @@ double weightedMedian(std::vector<Weighted>& items)
     return items.back().value;
 }
 
+// |z| without hypot's care for overflow, which fits of audio never come near.
+double magnitude(std::complex<double> z)
+{
+    return std::sqrt(std::norm(z));
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -110,9 +116,9 @@ std::vector<double> measureFrequencyOffsets(const std::vector<FitSeries>& series
                 const std::complex<double> a(fits.fit(w - lag, c, h));
                 const std::complex<double> b(fits.fit(w, c, h));
                 advance += b * std::conj(a);
-                size += std::abs(a) * std::abs(b);
+                size += magnitude(a) * magnitude(b);
             }
-        if (size > 0.0 && std::abs(advance) >= steadyAdvance * size)
+        if (size > 0.0 && magnitude(advance) >= steadyAdvance * size)
             offsets[h] = std::arg(advance) / (2.0 * std::numbers::pi * hop);
     }
     return offsets;
@@ -141,7 +147,7 @@ ChannelFits channelFits(const FitSeries& fits, const FitGeometry& geometry, int 
                 raw / response * std::polar(1.0, -2.0 * std::numbers::pi * offsets[h] * t);
             const std::size_t i = w * fits.harmonics + h;
             out.value[i] = value;
-            out.levelDb[i] = decibels(std::abs(value));
+            out.levelDb[i] = decibels(magnitude(value));
             out.phase[i] = std::arg(value) / (2.0 * std::numbers::pi);
         }
     }
@@ -182,7 +188,7 @@ CommonLevel commonLevel(const ChannelFits& fits, const ChannelFits& longest)
         for (int h = 0; h < fits.harmonics; ++h)
         {
             projection += std::conj(comb[h]) * fits.at(w, h);
-            items.push_back({fits.level(w, h) - decibels(std::abs(comb[h])), level.weight[h]});
+            items.push_back({fits.level(w, h) - decibels(magnitude(comb[h])), level.weight[h]});
         }
         level.gain.push_back(power > 0.0 ? projection / power : std::complex<double>());
         // A median over the harmonics, so that a note on a few does not move it.
@@ -219,8 +225,8 @@ double stepShare(const ChannelFits& fits, const CommonLevel& level, std::size_t 
             if (sign < 0 && settled < apart)
                 continue;
             const std::size_t beyond = sign > 0 ? settled + apart : settled - apart;
-            if (beyond < fits.windows && std::abs(fits.at(beyond, h) - fits.at(settled, h)) >
-                                             steadyAfterStep * std::abs(fits.at(settled, h)))
+            if (beyond < fits.windows && magnitude(fits.at(beyond, h) - fits.at(settled, h)) >
+                                             steadyAfterStep * magnitude(fits.at(settled, h)))
                 steady = false;
         }
         if (steady)
@@ -504,7 +510,7 @@ std::vector<std::complex<double>> robustSmooth(const std::vector<std::complex<do
             ++low;
         deviation.clear();
         for (std::size_t j = low; j < count && within(i, j); ++j)
-            deviation.push_back(std::abs(values[j] - centre[j]));
+            deviation.push_back(magnitude(values[j] - centre[j]));
         spread[i] = componentMedian(deviation);
     }
     std::vector<std::complex<double>> out(count);
@@ -518,8 +524,8 @@ std::vector<std::complex<double>> robustSmooth(const std::vector<std::complex<do
         double weights = 0.0;
         for (std::size_t j = low; j < count && within(i, j); ++j)
         {
-            if (std::abs(values[j] - centre[j]) >
-                outlierSpread * spread[j] + 1e-12 * std::abs(centre[j]))
+            if (magnitude(values[j] - centre[j]) >
+                outlierSpread * spread[j] + 1e-12 * magnitude(centre[j]))
                 continue;
             const double weight =
                 1.0 - std::fabs(knots[j].seconds - knots[i].seconds) / (span * 1.0001);
@@ -546,7 +552,7 @@ std::vector<bool> notesOn(const ChannelFits& fits, const FitGeometry& geometry, 
         const double t = geometry.centre(0, w);
         return t - half >= from - 1e-9 && t + half <= to + 1e-9;
     };
-    const auto size = [&](std::size_t w) { return std::abs(fits.at(w, h)); };
+    const auto size = [&](std::size_t w) { return magnitude(fits.at(w, h)); };
     std::vector<bool> loud(fits.windows, false);
     std::vector<double> near;
     double usual = 0.0;

@@ -82,13 +82,13 @@ double decibels(double amplitude)
     return amplitude > 0.0 ? 20.0 * std::log10(amplitude) : floorDb;
 }
 
-// One channel's fits of one window length, frequency-corrected, in polar and complex form.
+// One channel's fits of one window length, corrected for the frequency offsets: their values
+// and levels in dB.
 struct ChannelFits
 {
     int harmonics = 0;
     std::size_t windows = 0;
     std::vector<double> levelDb;             // [w * harmonics + h]
-    std::vector<double> phase;               // cycles, wrapped
     std::vector<std::complex<double>> value; // derotated
     double level(std::size_t w, int h) const { return levelDb[w * harmonics + h]; }
     std::complex<double> at(std::size_t w, int h) const { return value[w * harmonics + h]; }
@@ -132,7 +132,6 @@ ChannelFits channelFits(const FitSeries& fits, const FitGeometry& geometry, int 
     out.windows = fits.windows();
     const std::size_t size = out.windows * fits.harmonics;
     out.levelDb.resize(size);
-    out.phase.resize(size);
     out.value.resize(size);
     for (int h = 0; h < fits.harmonics; ++h)
     {
@@ -148,7 +147,6 @@ ChannelFits channelFits(const FitSeries& fits, const FitGeometry& geometry, int 
             const std::size_t i = w * fits.harmonics + h;
             out.value[i] = value;
             out.levelDb[i] = decibels(magnitude(value));
-            out.phase[i] = std::arg(value) / (2.0 * std::numbers::pi);
         }
     }
     return out;

@@ -1,20 +1,22 @@
 #pragma once
 // The hum as the subtraction plays it: for every channel, knots along the file where each
-// harmonic's amplitude and phase offset are known, linear between knots. A step in the hum's
-// level is two knots on one frame, the level before and after it.
+// harmonic's complex amplitude is known, linear between knots. A step in the hum's level is
+// two knots on one frame, the amplitude before and after it.
 //
-// Built from the window fits by rules that keep the programme out of the model:
-// - each harmonic's frequency is refined from the phase its fits advance between windows,
-//   and the fits are corrected for the window's response at that offset;
-// - steps (the whole comb changing together and staying changed) split the file into
-//   segments; windows never reach across one, and the longest window that fits is used, so
-//   the model settles within a short window's length of a step or of the file's start;
-// - a fade of the whole comb makes shorter windows take over where it runs;
+// Built from the window fits by rules that keep the programme out of the model, each a
+// decision that the programme moves little, so that the model is a linear function of the
+// fits wherever no decision is taken:
+// - a harmonic whose fits a whole window apart keep their phase has its frequency refined
+//   from the phase they advance, and its fits corrected for the window's response there;
+// - steps (the whole comb changing and staying changed) and the track's gaps split the file
+//   into segments, placed where the fits of every length agree best; windows never reach
+//   across one, and the longest window that fits is used, so the model settles within a
+//   short window's length of a step or of the file's start;
+// - a fade of the whole comb that keeps its phase makes shorter windows take over;
 // - each harmonic's knots are averaged over their neighbours, leaving out the fits far from
 //   the neighbours' median, so a note passing through a harmonic does not pull the model;
-// - no harmonic rises more than 1.5 dB above its usual level (its median over 20 s, the
-//   comb's fades followed), so a note that sits on a harmonic for seconds is barely taken
-//   for hum.
+// - a harmonic 12 dB above its usual level in its segment for 2 s or more carries a note,
+//   not hum: the hum under it is taken from the knots around it.
 
 #include "tools/tarvello/engine/FitGeometry.h"
 #include "tools/tarvello/engine/HarmonicFits.h"

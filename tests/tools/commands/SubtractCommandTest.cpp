@@ -105,6 +105,19 @@ TEST_F(SubtractCommand, ReadsStandardInputAndWritesStandardOutput)
     EXPECT_EQ(readAudio(file("piped.wav")).samples, direct.samples);
 }
 
+TEST_F(SubtractCommand, ABatchOnEveryCoreWritesWhatSingleRunsWrite)
+{
+    writeAudio(file("a.wav"), makeSignal(rate, 2, 4.0, humTones(50.0, 8, 0.01), 0.01));
+    writeAudio(file("b.wav"), makeSignal(44100, 1, 5.0, humTones(60.0, 16, 0.003), 0.02));
+    const RunResult batch = runTarvello({"process", file("a.wav"), file("b.wav"), "-o", file("out"),
+                                         "--engine", "subtract", "--jobs", "2", "-q"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    for (const std::string name : {"a", "b"})
+        EXPECT_EQ(readAudio(file("out/" + name + ".wav")).samples,
+                  process(name + ".wav", name + "-single.wav", {"--engine", "subtract"}).samples)
+            << name;
+}
+
 TEST_F(SubtractCommand, RefusesTheNotchEnginesOptions)
 {
     writeAudio(file("in.wav"), makeSignal(rate, 1, 1.0, humTones(50.0, 4, 0.01)));

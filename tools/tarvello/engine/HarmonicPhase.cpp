@@ -4,8 +4,8 @@
 #include <numbers>
 
 HarmonicPhase::HarmonicPhase(const HumTrack& track, std::vector<double> ratios)
-    : ratios_(std::move(ratios)), fundamental_(track.fundamental),
-      hopSeconds_(track.hopSeconds > 0.0 ? track.hopSeconds : 1.0),
+    : ratios_(std::move(ratios)), rotations_(ratios_.size(), Rotation::of(0.0)),
+      fundamental_(track.fundamental), hopSeconds_(track.hopSeconds > 0.0 ? track.hopSeconds : 1.0),
       sampleRate_(static_cast<double>(track.sampleRate))
 {
     if (fundamental_.empty())
@@ -50,33 +50,44 @@ void HarmonicPhase::oscillators(int64_t blockStart, int64_t blockEnd, int64_t fr
             phase += offsets[h];
         if (offsetSteps)
             step += offsetSteps[h];
-        out[h] = laneOscillator(phase, step);
+        // A steady fundamental turns every block alike: its rotation is kept.
+        if (step != rotations_[h].cyclesPerFrame)
+            rotations_[h] = Rotation::of(step);
+        out[h] = laneOscillator(phase, rotations_[h]);
     }
 }
 
-LaneOscillator laneOscillator(double cycles, double cyclesPerFrame)
+Rotation Rotation::of(double cyclesPerFrame)
 {
     constexpr double turn = 2.0 * std::numbers::pi;
-    LaneOscillator lanes;
-    const double phase = turn * (cycles - std::floor(cycles));
-    const double stepRe = std::cos(turn * cyclesPerFrame);
-    const double stepIm = std::sin(turn * cyclesPerFrame);
-    lanes.re[0] = std::cos(phase);
-    lanes.im[0] = std::sin(phase);
-    for (int i = 1; i < oscillatorLanes; ++i)
-    {
-        lanes.re[i] = lanes.re[i - 1] * stepRe - lanes.im[i - 1] * stepIm;
-        lanes.im[i] = lanes.re[i - 1] * stepIm + lanes.im[i - 1] * stepRe;
-    }
-    // The rotation over eight frames: the one over a frame squared three times.
-    double re = stepRe, im = stepIm;
+    Rotation rotation{cyclesPerFrame, std::cos(turn * cyclesPerFrame),
+                      std::sin(turn * cyclesPerFrame), 0.0, 0.0};
+    // Over eight frames: the rotation over a frame squared three times.
+    double re = rotation.re, im = rotation.im;
     for (int i = 0; i < 3; ++i)
     {
         const double squaredRe = re * re - im * im;
         im = 2.0 * re * im;
         re = squaredRe;
     }
-    lanes.stepRe = re;
-    lanes.stepIm = im;
+    rotation.eightRe = re;
+    rotation.eightIm = im;
+    return rotation;
+}
+
+LaneOscillator laneOscillator(double cycles, const Rotation& step)
+{
+    constexpr double turn = 2.0 * std::numbers::pi;
+    LaneOscillator lanes;
+    const double phase = turn * (cycles - std::floor(cycles));
+    lanes.re[0] = std::cos(phase);
+    lanes.im[0] = std::sin(phase);
+    for (int i = 1; i < oscillatorLanes; ++i)
+    {
+        lanes.re[i] = lanes.re[i - 1] * step.re - lanes.im[i - 1] * step.im;
+        lanes.im[i] = lanes.re[i - 1] * step.im + lanes.im[i - 1] * step.re;
+    }
+    lanes.stepRe = step.eightRe;
+    lanes.stepIm = step.eightIm;
     return lanes;
 }

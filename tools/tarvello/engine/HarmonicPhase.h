@@ -11,6 +11,16 @@
 #include <cstdint>
 #include <vector>
 
+// A phasor's rotation over a frame and over eight, for an advance of `cyclesPerFrame`.
+struct Rotation
+{
+    double cyclesPerFrame;
+    double re, im;
+    double eightRe, eightIm;
+
+    static Rotation of(double cyclesPerFrame);
+};
+
 class HarmonicPhase
 {
 public:
@@ -29,11 +39,14 @@ public:
 
 private:
     std::vector<double> ratios_;
+    // The last rotation of each harmonic: a cache, so the calls that share one object must
+    // come from one thread.
+    mutable std::vector<Rotation> rotations_;
     std::vector<double> fundamental_; // Hz at each track point
     std::vector<double> cyclesAtPoint_;
     double hopSeconds_;
     double sampleRate_;
 };
 
-// A phasor's eight lanes and its rotation, from its phase and its advance per frame (cycles).
-LaneOscillator laneOscillator(double cycles, double cyclesPerFrame);
+// A phasor's eight lanes and its rotation, from its phase (cycles) and its rotation.
+LaneOscillator laneOscillator(double cycles, const Rotation& step);

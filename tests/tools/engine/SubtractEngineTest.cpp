@@ -105,7 +105,7 @@ std::vector<DepthCase> depthCases()
               { s.gain = [](double t) { return t > 6.0 && t < 14.0 ? 1.0 : 0.0; }; }),
          Programme::speech, 30.0, -40.0},
         {"StereoPhases", 48000, 2, with(ground, [](HumShape& s) { s.channelPhase = 1.3; })},
-        {"Rate44k1", 44100, 1, ground, Programme::speech, 55.0},
+        {"Rate44k1", 44100, 1, ground},
         {"Rate96k", 96000, 1, ground},
         {"Rate192k", 192000, 1, ground},
     };

@@ -522,8 +522,9 @@ std::vector<std::complex<double>> robustSmooth(const std::vector<std::complex<do
         double weights = 0.0;
         for (std::size_t j = low; j < count && within(i, j); ++j)
         {
-            if (magnitude(values[j] - centre[j]) >
-                outlierSpread * spread[j] + 1e-12 * magnitude(centre[j]))
+            // The short windows' few neighbours tell a note from their own scatter too poorly.
+            if (knots[j].length > 0 && magnitude(values[j] - centre[j]) >
+                                           outlierSpread * spread[j] + 1e-12 * magnitude(centre[j]))
                 continue;
             const double weight =
                 1.0 - std::fabs(knots[j].seconds - knots[i].seconds) / (span * 1.0001);

@@ -2,8 +2,8 @@
 // The file engine: measures the hum a track describes and subtracts it. Two passes over the
 // audio in order from its start, block by block in chunks of any size: analyse() every frame,
 // finishAnalysis(), then subtract() every frame again. Its output does not depend on how the
-// frames are split into chunks. Memory grows with the window fits and the model's knots (a
-// few tens of megabytes for an hour of stereo with 40 harmonics), never with the audio.
+// frames are split into chunks. Memory grows with the window fits and the model's knots
+// (some 80 MB for an hour of stereo with 40 harmonics), never with the audio.
 
 #include "tools/tarvello/analysis/HumTrack.h"
 #include "tools/tarvello/engine/FitGeometry.h"

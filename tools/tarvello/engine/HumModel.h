@@ -19,7 +19,7 @@
 //   not hum: the hum under it is taken from the knots around it.
 
 #include "tools/tarvello/engine/FitGeometry.h"
-#include "tools/tarvello/engine/HarmonicFits.h"
+#include "tools/tarvello/engine/WindowFits.h"
 
 #include <complex>
 #include <cstdint>

@@ -39,7 +39,7 @@ HumSubtractor::HumSubtractor(const HumTrack& track, int channels, int harmonics,
         throw std::invalid_argument("the hum subtraction takes mono or stereo audio");
     if (!track.found || track.sampleRate <= 0 || phase_.harmonics() == 0)
         throw std::invalid_argument("the hum subtraction needs a hum track");
-    fits_ = std::make_unique<HarmonicFits>(phase_, geometry_, channels, kernels_);
+    fits_ = std::make_unique<WindowFits>(phase_, geometry_, channels, kernels_);
 }
 
 void HumSubtractor::analyse(const float* interleaved, int64_t frames)

@@ -7,10 +7,10 @@
 
 #include "tools/tarvello/analysis/HumTrack.h"
 #include "tools/tarvello/engine/FitGeometry.h"
-#include "tools/tarvello/engine/HarmonicFits.h"
 #include "tools/tarvello/engine/HarmonicPhase.h"
 #include "tools/tarvello/engine/HumModel.h"
 #include "tools/tarvello/engine/OscillatorPath.h"
+#include "tools/tarvello/engine/WindowFits.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,7 +50,7 @@ private:
     int channels_;
     OscillatorKernels kernels_;
     std::vector<HumGap> gaps_;
-    std::unique_ptr<HarmonicFits> fits_;
+    std::unique_ptr<WindowFits> fits_;
     HumModel model_;
 
     // The subtraction: the hum of the current block, planar, and where the pass is.

@@ -1,7 +1,7 @@
-#include "tools/tarvello/engine/HarmonicFits.h"
+#include "tools/tarvello/engine/WindowFits.h"
 
-HarmonicFits::HarmonicFits(const HarmonicPhase& phase, const FitGeometry& geometry, int channels,
-                           OscillatorKernels kernels)
+WindowFits::WindowFits(const HarmonicPhase& phase, const FitGeometry& geometry, int channels,
+                       OscillatorKernels kernels)
     : phase_(phase), geometry_(geometry), channels_(channels), kernels_(kernels),
       block_(static_cast<std::size_t>(channels),
              std::vector<double>(static_cast<std::size_t>(geometry.blockFrames))),
@@ -26,7 +26,7 @@ HarmonicFits::HarmonicFits(const HarmonicPhase& phase, const FitGeometry& geomet
     }
 }
 
-void HarmonicFits::add(const float* interleaved, int64_t frames)
+void WindowFits::add(const float* interleaved, int64_t frames)
 {
     for (int64_t i = 0; i < frames; ++i)
     {
@@ -41,7 +41,7 @@ void HarmonicFits::add(const float* interleaved, int64_t frames)
     frames_ += frames;
 }
 
-void HarmonicFits::analyseBlock()
+void WindowFits::analyseBlock()
 {
     const int64_t start = blocks_ * geometry_.blockFrames;
     const int64_t end = start + geometry_.blockFrames;
@@ -70,7 +70,7 @@ void HarmonicFits::analyseBlock()
     }
 }
 
-void HarmonicFits::fitWindow(int lengthIndex, int64_t firstBlock)
+void WindowFits::fitWindow(int lengthIndex, int64_t firstBlock)
 {
     // A weight linear across each block, between the window's values at the block's ends:
     // w0 * sum + (w1 - w0) * ramp sum.

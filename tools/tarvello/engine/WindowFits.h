@@ -30,11 +30,11 @@ struct FitSeries
     }
 };
 
-class HarmonicFits
+class WindowFits
 {
 public:
-    HarmonicFits(const HarmonicPhase& phase, const FitGeometry& geometry, int channels,
-                 OscillatorKernels kernels);
+    WindowFits(const HarmonicPhase& phase, const FitGeometry& geometry, int channels,
+               OscillatorKernels kernels);
 
     // The next `frames` interleaved frames of the file.
     void add(const float* interleaved, int64_t frames);

@@ -210,6 +210,7 @@ TEST(SubtractProgramme, LeavesTonesBesideTheHarmonicsAlone)
         const double change =
             20.0 * std::log10(lineLevel(result.programme[0], rate, tone.frequency) /
                               lineLevel(programme[0], rate, tone.frequency));
+        std::printf("[ figures  ] a tone at %.1f Hz: %+.4f dB\n", tone.frequency, change);
         EXPECT_LT(std::fabs(change), tone.allowedDb) << tone.frequency << " Hz";
     }
     const double tone = lineLevel(result.programme[0], rate, 52.0);

@@ -252,30 +252,54 @@ void processWithPlugin(const ProcessJob& job, const ProcessOptions& options, Pro
     outputs.commit(options, display, say);
 }
 
-// The hum track the subtraction follows: the fundamental given, or the one found in the file
-// (not found: no track). The file is read again from its start.
-HumTrack humTrackFor(AudioReader& reader, const ProcessOptions& options, bool several,
-                     const Say& say)
+// What the subtraction follows: a steady fundamental given with --frequency, or the hum
+// tracked through the file (its track not found: nothing to follow). The file is read again
+// from its start.
+constexpr double steadyWithinHz = 0.01;
+
+struct HumToSubtract
 {
     HumTrack track;
-    track.sampleRate = reader.sampleRate();
-    double fundamental = options.subtract.frequency.value_or(0.0);
-    if (!options.subtract.frequency)
+    int harmonics = 0; // as the engine takes them: 0 for every one up to its most
+};
+
+HumToSubtract humToSubtract(AudioReader& reader, const ProcessOptions& options, bool several,
+                            Progress& display, const Say& say)
+{
+    HumToSubtract hum;
+    hum.harmonics = options.subtract.harmonics;
+    if (options.subtract.frequency)
     {
-        const HumEstimate estimate = HumDetector::detect(
-            measureSpectrum(reader, several ? Progress::Style::quiet : options.style),
-            options.range);
-        reader.seek(0);
-        if (!estimate.found)
-            return track;
-        fundamental = estimate.fundamental;
-        say(formatted("hum found at %.2f Hz", fundamental) +
-            (several ? " in " + reader.path() : std::string()));
+        hum.track.found = true;
+        hum.track.sampleRate = reader.sampleRate();
+        hum.track.fundamental = {*options.subtract.frequency};
+        hum.track.present = {1};
+        return hum;
     }
-    track.found = true;
-    track.fundamental = {fundamental};
-    track.present = {1};
-    return track;
+    const HumAnalysis analysis =
+        trackHum(reader, options.range, several ? Progress::Style::quiet : options.style);
+    reader.seek(0);
+    if (!analysis.track.found)
+    {
+        display.note("tarvello: note: " +
+                     std::string(noHumFound(reader.path(), options.range, analysis,
+                                            "; copied unchanged (give --frequency to subtract "
+                                            "a hum at a frequency of your own)")
+                                     .what()));
+        return hum;
+    }
+    hum.track = analysis.track;
+    // A track that keeps within 0.01 Hz is a steady hum whose points scatter by their own
+    // precision; a subtraction on that scatter would turn it into phase errors at the high
+    // harmonics, so it follows the mean (and refines each harmonic's frequency itself).
+    if (analysis.highestFundamental - analysis.lowestFundamental <= steadyWithinHz)
+        std::fill(hum.track.fundamental.begin(), hum.track.fundamental.end(),
+                  analysis.meanFundamental);
+    if (hum.harmonics == 0) // auto: every harmonic found
+        hum.harmonics = analysis.highestHarmonic();
+    say(formatted("hum found at %.2f Hz", analysis.meanFundamental) +
+        (several ? " in " + reader.path() : std::string()));
+    return hum;
 }
 
 void processBySubtraction(const ProcessJob& job, const ProcessOptions& options, Progress& display,
@@ -284,22 +308,13 @@ void processBySubtraction(const ProcessJob& job, const ProcessOptions& options, 
     AudioReader reader(job.input);
     const OutputFormat format =
         outputFormatFor(job.output, reader.format(), reader.channels(), reader.sampleRate());
-    const HumTrack track = humTrackFor(reader, options, several, say);
+    const HumToSubtract hum = humToSubtract(reader, options, several, display, say);
     std::unique_ptr<HumSubtractor> engine;
     Dither dither = options.dither;
-    if (track.found)
-        engine =
-            std::make_unique<HumSubtractor>(track, reader.channels(), options.subtract.harmonics);
-    else
-    {
-        display.note("tarvello: note: " +
-                     std::string(noHumFound(reader.path(), options.range,
-                                            "; copied unchanged (give --frequency to subtract "
-                                            "a hum at a frequency of your own)")
-                                     .what()));
-        if (dither == Dither::automatic)
-            dither = Dither::none; // a copy keeps every sample
-    }
+    if (hum.track.found)
+        engine = std::make_unique<HumSubtractor>(hum.track, reader.channels(), hum.harmonics);
+    else if (dither == Dither::automatic)
+        dither = Dither::none; // a copy keeps every sample
     Outputs outputs(job, reader, format, dither, say);
     Progress own("processing", reader.frames(), options.style);
     runSubtraction(reader, engine.get(), *outputs.writer, several ? share : own,
@@ -329,9 +344,7 @@ std::vector<OptionSpec> processOptionSpecs()
         {
             option.valueName = "4|8|16|1-40|auto";
             option.help = "number of harmonics to remove: 4, 8 or 16 for the notch engine, 1 to "
-                          "40 for the subtraction engine; auto: those found in the input (for "
-                          "the subtraction engine every one up to 40 below half the sample "
-                          "rate)";
+                          "40 for the subtraction engine; auto: those found in the input";
         }
     options.insert(options.begin(), engineOption());
     options.push_back({"sensitivity", 0, "DB|auto",

@@ -36,6 +36,10 @@ constexpr double guardDb = 12.0;
 constexpr double guardSpan = 10.0;
 constexpr double guardSeconds = 2.0;
 constexpr double floorDb = -300.0;
+// A gap of the track counts where the comb is this far below its level over this many seconds
+// beside it.
+constexpr double gapDb = 10.0;
+constexpr double gapSpan = 3.0;
 
 struct Weighted
 {
@@ -672,6 +676,22 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
     }
     push(lastFrame, count - 1);
 }
+// Whether the short fits show the comb at least gapDb below its level in the gapSpan seconds
+// either side of `gap` (a point the track misses at the file's end, say, is not a gap).
+bool bearsOut(const CommonLevel& level, const FitGeometry& geometry, const HumGap& gap)
+{
+    std::vector<double> inside, beside;
+    for (std::size_t w = 0; w < level.smooth.size(); ++w)
+    {
+        const double t = geometry.centre(0, w);
+        if (t > gap.from + gap.uncertainty && t < gap.to - gap.uncertainty)
+            inside.push_back(level.smooth[w]);
+        else if ((t < gap.from - gap.uncertainty && t > gap.from - gap.uncertainty - gapSpan) ||
+                 (t > gap.to + gap.uncertainty && t < gap.to + gap.uncertainty + gapSpan))
+            beside.push_back(level.smooth[w]);
+    }
+    return !inside.empty() && !beside.empty() && median(inside) <= median(beside) - gapDb;
+}
 } // namespace
 
 HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry& geometry,
@@ -690,7 +710,12 @@ HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry
         const CommonLevel level = commonLevel(fits[0], fits.back());
         channel.steps = findSteps(fits[1], commonLevel(fits[1], fits.back()), 1, fits, geometry);
         // Where the track says the hum starts or stops, placed exactly on the fits.
+        // The gaps the fits bear out: the comb there well below its level beside them.
+        std::vector<HumGap> quiet;
         for (const HumGap& gap : gaps)
+            if (bearsOut(level, geometry, gap))
+                quiet.push_back(gap);
+        for (const HumGap& gap : quiet)
             for (const double edge : {gap.from, gap.to})
             {
                 if (edge <= 0.0 || edge >= end)
@@ -717,7 +742,7 @@ HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry
                     : frames;
             const double middle = 0.5 * (bounds[s] + bounds[s + 1]);
             bool hum = true;
-            for (const HumGap& gap : gaps)
+            for (const HumGap& gap : quiet)
                 hum = hum && !(middle > gap.from && middle < gap.to);
             if (!hum)
             {

@@ -1,10 +1,11 @@
 #pragma once
-// Runs an effect over a whole file in blocks of the host's size: every buffer is allocated
-// once up front, every input frame comes out (a shorter last block, and the effect's
-// reported delay compensated so the output lines up with the input; a delay over 10 s is
-// refused with a HostingError), with the level trimmed before the effect and restored after it
-// as the sensitivity asks. The residual, when asked for, is what the effect took away: input
-// minus output, frame by frame.
+// Runs an effect over a whole file in blocks of the host's size, as the engine of a
+// BlockPipeline (reading and writing beside it on their own threads): every buffer is
+// allocated once up front, every input frame comes out (a shorter last block, and the
+// effect's reported delay compensated so the output lines up with the input; a delay over
+// 10 s is refused with a HostingError), with the level trimmed before the effect and restored
+// after it as the sensitivity asks. The residual, when asked for, is what the effect took
+// away: input minus output, frame by frame.
 
 #include <cstdint>
 
@@ -20,7 +21,8 @@ public:
     static constexpr int32_t defaultBlockSize = 512;
     static constexpr int32_t maxBlockSize = 1 << 16;
 
-    // Returns the number of frames written (always the input's frame count).
+    // Returns the number of frames written (always the input's frame count). Thread: the
+    // caller's, which runs the effect.
     static int64_t run(AudioReader& reader, AudioWriter& writer, PluginSession& session,
                        int32_t blockSize, const Sensitivity& sensitivity, ProgressReport& progress,
                        AudioWriter* residual = nullptr);

@@ -31,7 +31,14 @@ public:
     const ClipCount& clipped() const { return clipped_; }
 
 private:
+    // Samples converted at a time: the dither noise for them is drawn first, in order.
+    static constexpr std::size_t stretchSamples = 256;
+
     double triangular(); // TPDF noise in steps, -1 to 1
+    // One stretch, in a loop the compiler vectorises; `noise` holds a value per sample when
+    // dithered (zero where the sample is silence).
+    template <bool dithered>
+    void convertStretch(const float* in, int32_t* out, std::size_t count, const double* noise);
 
     double scale_;
     double highest_;

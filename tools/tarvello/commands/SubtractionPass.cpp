@@ -2,6 +2,8 @@
 
 #include "tools/tarvello/audio/AudioReader.h"
 #include "tools/tarvello/audio/AudioWriter.h"
+#include "tools/tarvello/audio/BlockEngine.h"
+#include "tools/tarvello/audio/BlockPipeline.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/Progress.h"
 #include "tools/tarvello/engine/HumSubtractor.h"
@@ -10,7 +12,38 @@
 
 namespace
 {
-constexpr int64_t chunkFrames = 1 << 16;
+constexpr int64_t chunkFrames = BlockPipeline::defaultBlockFrames;
+
+// The second pass as a pipeline's engine: the hum subtracted in place, or nothing (a copy).
+class SubtractionBlocks : public BlockEngine
+{
+public:
+    explicit SubtractionBlocks(HumSubtractor* engine) : engine_(engine) {}
+
+    void process(float* interleaved, int64_t frames) override
+    {
+        if (engine_)
+            engine_->subtract(interleaved, interleaved, frames);
+    }
+
+private:
+    HumSubtractor* engine_;
+};
+
+// The second pass's progress, counted on from the first's.
+class SecondPassProgress : public ProgressReport
+{
+public:
+    SecondPassProgress(Progress& whole, int64_t firstPass) : whole_(whole), firstPass_(firstPass) {}
+
+    void setTotal(int64_t) override {} // the whole's total counts both passes
+    void update(int64_t done) override { whole_.update(firstPass_ + done); }
+    void finish() override { whole_.finish(); }
+
+private:
+    Progress& whole_;
+    int64_t firstPass_;
+};
 
 void requireWhole(const AudioReader& reader, int64_t frames)
 {
@@ -23,13 +56,12 @@ void requireWhole(const AudioReader& reader, int64_t frames)
 int64_t runSubtraction(AudioReader& reader, HumSubtractor* engine, AudioWriter& writer,
                        Progress& progress, AudioWriter* residual)
 {
-    const auto samples = static_cast<std::size_t>(chunkFrames * reader.channels());
-    std::vector<float> input(samples), output(samples);
     const int64_t passes = engine ? 2 : 1;
     progress.setTotal(passes * reader.frames());
     int64_t done = 0;
     if (engine)
     {
+        std::vector<float> input(static_cast<std::size_t>(chunkFrames * reader.channels()));
         for (int64_t frames; (frames = reader.read(input.data(), chunkFrames)) > 0;)
         {
             engine->analyse(input.data(), frames);
@@ -39,26 +71,7 @@ int64_t runSubtraction(AudioReader& reader, HumSubtractor* engine, AudioWriter& 
         engine->finishAnalysis();
         reader.seek(0);
     }
-    int64_t written = 0;
-    for (int64_t frames; (frames = reader.read(input.data(), chunkFrames)) > 0;)
-    {
-        const auto count = static_cast<std::size_t>(frames * reader.channels());
-        if (engine)
-            engine->subtract(input.data(), output.data(), frames);
-        else
-            std::copy(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(count),
-                      output.begin());
-        writer.write(output.data(), frames);
-        if (residual)
-        {
-            for (std::size_t i = 0; i < count; ++i)
-                input[i] -= output[i];
-            residual->write(input.data(), frames);
-        }
-        written += frames;
-        progress.update(done + written);
-    }
-    progress.finish();
-    requireWhole(reader, written);
-    return written;
+    SubtractionBlocks blocks(engine);
+    SecondPassProgress second(progress, done);
+    return BlockPipeline::run(reader, writer, blocks, second, residual, chunkFrames);
 }

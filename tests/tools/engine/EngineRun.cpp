@@ -1,5 +1,6 @@
 #include "EngineRun.h"
 
+#include "tools/tarvello/analysis/KaiserWindow.h"
 #include "tools/tarvello/engine/HumSubtractor.h"
 
 #include <algorithm>
@@ -71,13 +72,11 @@ double lineLevel(const std::vector<double>& x, int sampleRate, double frequency,
     to = std::min(to, x.size());
     const std::size_t n = to - from;
     constexpr double beta = 20.0;
-    const double norm = std::cyl_bessel_i(0.0, beta);
     double re = 0.0, im = 0.0, weights = 0.0;
     for (std::size_t i = 0; i < n; ++i)
     {
         const double u = 2.0 * static_cast<double>(i) / static_cast<double>(n - 1) - 1.0;
-        const double w =
-            std::cyl_bessel_i(0.0, beta * std::sqrt(std::max(0.0, 1.0 - u * u))) / norm;
+        const double w = KaiserWindow::at(u, beta);
         const double phase =
             2.0 * std::numbers::pi * frequency * static_cast<double>(from + i) / sampleRate;
         re += w * x[from + i] * std::cos(phase);

@@ -1,5 +1,7 @@
 #include "tools/tarvello/analysis/Decimator.h"
 
+#include "tools/tarvello/analysis/KaiserWindow.h"
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -8,18 +10,6 @@ namespace
 {
 constexpr double rejectionDb = 90.0;
 constexpr double lowestOutputRate = 6000.0; // keeps bandTop clear of the folding edge
-
-double besselI0(double x)
-{
-    double sum = 1.0;
-    double term = 1.0;
-    for (int k = 1; k < 50; ++k)
-    {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
 
 // A low-pass for `inputRate` that passes bandTop and stops from outputRate - bandTop, with
 // unity gain at 0 Hz.
@@ -41,8 +31,7 @@ std::vector<float> lowPass(double inputRate, double outputRate)
             t == 0.0 ? 2.0 * cutoff
                      : std::sin(2.0 * std::numbers::pi * cutoff * t) / (std::numbers::pi * t);
         const double r = t / middle;
-        const double window =
-            besselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / besselI0(beta);
+        const double window = KaiserWindow::at(r, beta);
         taps[static_cast<std::size_t>(i)] = sinc * window;
         sum += sinc * window;
     }

@@ -1,5 +1,7 @@
 #include "tools/tarvello/analysis/PowerSpectrum.h"
 
+#include "tools/tarvello/analysis/KaiserWindow.h"
+
 #include "tools/tarvello/analysis/AnalysisError.h"
 #include "tools/tarvello/analysis/ProgressReport.h"
 #include "tools/tarvello/analysis/SampleSource.h"
@@ -35,21 +37,6 @@ int64_t powerOfTwoAtLeast(int64_t n)
     while (p < n)
         p <<= 1;
     return p;
-}
-
-// The modified Bessel function I0 by its power series. std::cyl_bessel_i calls lgamma,
-// which writes the global signgam: a data race when a batch measures files in parallel.
-double besselI0(double x)
-{
-    const double quarterSquare = x * x / 4.0;
-    double term = 1.0;
-    double sum = 1.0;
-    for (int k = 1; term > sum * 1e-17; ++k)
-    {
-        term *= quarterSquare / (static_cast<double>(k) * k);
-        sum += term;
-    }
-    return sum;
 }
 
 // FFTW's planner is not thread-safe, and a batch measures several files at once.
@@ -136,7 +123,7 @@ public:
             const double x =
                 length > 1 ? 2.0 * static_cast<double>(n) / static_cast<double>(length - 1) - 1.0
                            : 0.0;
-            const double w = besselI0(beta * std::sqrt(1.0 - x * x)) / besselI0(beta);
+            const double w = KaiserWindow::at(x, beta);
             window_[static_cast<std::size_t>(n)] = w;
             windowSum_ += w;
             windowSquares_ += w * w;

@@ -1,5 +1,6 @@
 #include "tools/tarvello/engine/FitGeometry.h"
 
+#include "tools/tarvello/analysis/KaiserWindow.h"
 #include "tools/tarvello/engine/OscillatorKernels.h"
 
 #include <algorithm>
@@ -39,12 +40,8 @@ FitGeometry FitGeometry::forRate(int sampleRate)
 std::vector<double> FitGeometry::weights(int blocks)
 {
     std::vector<double> w(static_cast<std::size_t>(blocks) + 1);
-    const double norm = std::cyl_bessel_i(0.0, kaiserBeta);
     for (int j = 0; j <= blocks; ++j)
-    {
-        const double x = 2.0 * j / blocks - 1.0;
-        w[j] = std::cyl_bessel_i(0.0, kaiserBeta * std::sqrt(std::max(0.0, 1.0 - x * x))) / norm;
-    }
+        w[j] = KaiserWindow::at(2.0 * j / blocks - 1.0, kaiserBeta);
     return w;
 }
 

@@ -2,6 +2,7 @@
 #include "ProgramSignals.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 
@@ -133,6 +134,66 @@ TEST_F(ReportTest, FollowsTheHumOfTheFileBefore)
     EXPECT_GT(total, 15.0) << result.out;
     EXPECT_LE(total, 20.5) << result.out;
 }
+// The plug-in itself: the programme with the hum and with the hum inverted, each processed,
+// give the hum that came through as half their difference. A cut that follows the programme
+// (sensitivity 0 under music and speech) leaves the hum modulated, spread from its lines
+// where a fit along the track does not see it; the report counts that spread too, so its
+// total stays near what was removed (the coherent fits alone claimed 7 to 12 dB more).
+TEST_F(ReportTest, CountsTheHumACutThatFollowsTheProgrammeSpreads)
+{
+    if (!pluginAvailable(TARVELLO_PLUGIN))
+        GTEST_SKIP() << "Tarvello.so is not built";
+    const struct
+    {
+        const char* name;
+        std::vector<double> program;
+        double fundamental;
+        double humDb;
+        const char* sensitivity;
+    } cases[] = {
+        {"music", musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 5), 59.87, -40.0,
+         "0"},
+        {"music, loud hum", musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 5), 59.87,
+         -25.0, "0"},
+        {"speech", speechLike(rate, seconds, -20.0, 3), 49.93, -35.0, "0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> hum = humSeries(rate, seconds, c.fundamental, 16, c.humDb);
+        write("in.wav", c.program, hum, 1.0);
+        write("minus.wav", c.program, hum, -1.0);
+        char frequency[16];
+        std::snprintf(frequency, sizeof(frequency), "%.2f", c.fundamental);
+        for (const char* name : {"in.wav", "minus.wav"})
+        {
+            const RunResult result =
+                runTarvello({"process", file(name), file(std::string("out-") + name), "--plugin",
+                             TARVELLO_PLUGIN, "--frequency", frequency, "--harmonics", "16",
+                             "--gain", "74", "--sensitivity", c.sensitivity});
+            ASSERT_EQ(result.status, 0) << result.err;
+        }
+        const Audio plus = readAudio(file("out-in.wav"));
+        const Audio minus = readAudio(file("out-minus.wav"));
+        double humBefore = 0.0;
+        double humAfter = 0.0;
+        for (std::size_t i = 0; i < hum.size() && i < plus.samples.size(); ++i)
+        {
+            const double through = 0.5 * (plus.samples[i] - minus.samples[i]);
+            humBefore += hum[i] * hum[i];
+            humAfter += through * through;
+        }
+        const double truth = 10.0 * std::log10(humBefore / humAfter);
+        const RunResult result = runTarvello({"report", file("in.wav"), file("out-in.wav"), "-o",
+                                              file("report.png"), "--frequency", frequency, "-q"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const double claimed = figure(result.out, "dBFS: (?:at least )?(-?[0-9.]+) dB removed");
+        std::printf("%-16s removed %5.1f dB, the report claims %5.1f dB\n", c.name, truth, claimed);
+        EXPECT_LE(claimed, truth + 1.5) << result.out;
+        EXPECT_GE(claimed, truth - 4.0) << result.out;
+    }
+}
+
 // An "after" of digital silence (every sample zero) leaves nothing to measure against: the
 // JSON gives no figure taken from the floor of the dB scale.
 TEST_F(ReportTest, DigitalSilenceAfterGivesNoFigure)

@@ -15,8 +15,13 @@ namespace
 constexpr int blocksPerSecond = 25; // the demodulated harmonics are summed in blocks this long
 constexpr double searchStep = 0.02; // Hz: the fit's frequency is refined on this grid
 constexpr double neighbours[] = {-1.5, -1.25, -1.0, -0.75, 0.75, 1.0, 1.25, 1.5}; // Hz off
-constexpr double confidence = 2.0; // standard deviations for the bound
-constexpr double quietest = 1e-14; // mean square: digital silence does not weigh without bound
+constexpr double confidence = 2.0;     // standard deviations for the bound
+constexpr double quietest = 1e-14;     // mean square: digital silence does not weigh without bound
+constexpr double sidebandReach = 10.0; // Hz to either side: the block sums reach 12.5 Hz
+constexpr double sidebandClear = 1.1;  // x the power before: a difference beyond chance
+constexpr double clearOfLine = 0.9;    // Hz: the line's own fit and its leak
+// A Hann window's fits on a grid of its own resolution add up to 1.5 times the power.
+constexpr double hannBinsPerPower = 1.5;
 
 using Complex = std::complex<double>;
 
@@ -175,6 +180,7 @@ private:
 struct Totals
 {
     double before = 0.0, beforeFloor = 0.0, after = 0.0, afterFloor = 0.0, afterFloorSquares = 0.0;
+    double afterSidebands = 0.0;
     double mass = 0.0; // of the windows, each by how much of it lies in the file
 
     FitEstimate estimate() const
@@ -189,6 +195,7 @@ struct Totals
         // overlap by half are not independent (twice the variance covers that).
         result.afterSpread =
             std::sqrt(2.0 * (1.0 + 1.0 / std::size(neighbours)) * afterFloorSquares) / mass;
+        result.afterSidebands = afterSidebands / mass;
         return result;
     }
 };
@@ -255,6 +262,31 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
     std::vector<double> evenWeights(perWindow);
     std::vector<double> levelWeights(perWindow);
 
+    // Sidebands after: in the band around the line, away from the line itself, the power the
+    // file after has beyond the file before's, offset by offset on the window's own grid
+    // (each lifted by what the block sums take off there). The programme is the same samples
+    // in both, so what the file after has more of is hum spread from the line, or a burst.
+    const double resolution = 1.0 / (static_cast<double>(perWindow) * first.blockSeconds());
+    const auto sidebandOffsets = static_cast<int>(sidebandReach / resolution);
+    const auto addSidebands = [&](const auto& fit, double centre, double mass, Totals& total)
+    {
+        for (int j = -sidebandOffsets; j <= sidebandOffsets; ++j)
+        {
+            const double offset = j * resolution;
+            if (std::fabs(offset) <= clearOfLine)
+                continue;
+            // Where the notch took more programme than it left hum, or the difference is
+            // within what chance gives two files of the same programme, nothing counts.
+            const double was = fit(first, centre + offset);
+            const double is = fit(second, centre + offset);
+            if (is <= sidebandClear * was)
+                continue;
+            const double x = std::numbers::pi * offset * first.blockSeconds();
+            const double blockGain = std::pow(std::sin(x) / x, 2.0);
+            total.afterSidebands += mass * (is - was) / (blockGain * hannBinsPerPower);
+        }
+    };
+
     const auto fitWindow = [&](int c)
     {
         const auto& powers = first.powers();
@@ -305,8 +337,15 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                     floorAfter += fit(second, best + n) / std::size(neighbours);
                 }
                 Totals& total = byLevel ? weighted[h] : even[h];
+                // The windows at the ends are cut short: the line's own leak there is not hum
+                // spread from it.
+                if (!byLevel && mass == 1.0)
+                    addSidebands(fit, best, mass, total);
                 total.before += mass * power;
                 total.beforeFloor += mass * floorBefore;
+                // A notch takes programme away, never adds it: more beside the line after
+                // than before is hum spread from it, not a floor to take off.
+                floorAfter = std::min(floorAfter, floorBefore);
                 total.after += mass * fit(second, best);
                 total.afterFloor += mass * floorAfter;
                 total.afterFloorSquares += mass * floorAfter * mass * floorAfter;

@@ -7,6 +7,11 @@
 // overlap by half, so every moment of the file counts, its start and end too. Where what
 // is left after processing is below what those neighbours let one measure, the figure is a
 // bound.
+//
+// A cut that varies over time (a notch that opens under loud notes) leaves hum that no
+// longer follows one phase: its power lies in sidebands around the line that a fit does not
+// see. Within 10 Hz of each line, away from the line itself, whatever power the file after
+// has clearly beyond the file before's is counted as hum left too.
 
 #include "tools/tarvello/analysis/HumTrack.h"
 
@@ -22,6 +27,9 @@ struct FitEstimate
     double beforeFloor = 0.0; // what the neighbours add to a fit, before
     double after = 0.0;       // the same after (may be below zero by chance)
     double afterSpread = 0.0; // the standard deviation of `after`
+    // Hum after spread from the line within 10 Hz of it, beyond what the fits see (with every
+    // moment alike only).
+    double afterSidebands = 0.0;
 
     // `after` stands clear of its uncertainty.
     bool afterMeasurable() const;

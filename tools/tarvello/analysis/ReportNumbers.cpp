@@ -69,7 +69,10 @@ Measured measuredLeft(const FitEstimate& even, const FitEstimate& weighted)
     const double evenLeast = even.after - confidence * even.afterSpread;
     const bool allowed = evenLeast <= 0.0 || byLevel.left <= 0.0 ||
                          byLevel.before / byLevel.left <= even.before / evenLeast;
-    return allowed ? byLevel : of(even);
+    Measured result = allowed ? byLevel : of(even);
+    // Hum the fits do not see (modulated by a cut that varies) is still in the band.
+    result.left += even.afterSidebands;
+    return result;
 }
 
 } // namespace
@@ -147,6 +150,7 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
                 total->before += one->before;
                 total->beforeFloor += one->beforeFloor;
                 total->after += one->after;
+                total->afterSidebands += one->afterSidebands;
                 *variance += one->afterSpread * one->afterSpread;
             }
         }

@@ -23,12 +23,18 @@ constexpr double fadeDb = 3.0;
 constexpr std::size_t fadeWindows = 10;
 constexpr double fadeTurn = 0.05; // cycles
 // Half the span each knot's amplitude is smoothed over, per window length; a fit further
-// from the span's median than this many times the spread is a note, not hum.
+// from the span's median than this many times the spread is a note, not hum. Far enough out
+// that bursts of programme over a quiet stretch are averaged in, not dropped: a fit dropped in
+// one file and kept in the same file with the hum inverted makes the model nonlinear.
 constexpr double medianSpan[] = {0.15, 0.5, 2.0};
-constexpr double outlierSpread = 4.5;
+constexpr double outlierSpread = 15.0;
 // A harmonic whose fits keep this share of their size when their advances are summed is a
 // steady line, whose frequency they measure.
 constexpr double steadyAdvance = 0.98;
+// An offset that turns the harmonic by less than this over the longest window is left to the
+// knots, which follow so slow a turn themselves: measured on the programme's scatter, it would
+// only make the model depend on that scatter.
+constexpr double leastTurn = 0.01; // cycles
 // The guard: a harmonic louder than its usual level (its median over guardSpan seconds either
 // side, the comb's fades followed) by guardDb for guardSeconds or more is a note sitting on
 // it, not hum.
@@ -122,8 +128,11 @@ std::vector<double> measureFrequencyOffsets(const std::vector<FitSeries>& series
                 advance += b * std::conj(a);
                 size += magnitude(a) * magnitude(b);
             }
-        if (size > 0.0 && magnitude(advance) >= steadyAdvance * size)
-            offsets[h] = std::arg(advance) / (2.0 * std::numbers::pi * hop);
+        if (size == 0.0 || magnitude(advance) < steadyAdvance * size)
+            continue;
+        const double offset = std::arg(advance) / (2.0 * std::numbers::pi * hop);
+        if (std::fabs(offset) * geometry.seconds(longest) >= leastTurn)
+            offsets[h] = offset;
     }
     return offsets;
 }

@@ -1,7 +1,9 @@
 #include "CliTestSupport.h"
 #include "ProgramSignals.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 // `process --engine subtract` through the real executable: the hum it removes (measured by
@@ -9,6 +11,25 @@
 namespace
 {
 constexpr int rate = 48000;
+
+// Bursts of white noise 0.2-1.2 s long with pauses of up to 0.8 s between them, at `rmsDb`
+// dBFS RMS over the bursts: a programme whose level jumps on and off under the hum.
+std::vector<double> noiseBursts(double seconds, double rmsDb, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, std::pow(10.0, rmsDb / 20.0));
+    std::uniform_real_distribution<double> burst(0.2, 1.2), pause(0.0, 0.8);
+    std::vector<double> out(static_cast<std::size_t>(seconds * rate), 0.0);
+    for (double t = 0.0; t < seconds;)
+    {
+        const double end = std::min(seconds, t + burst(random));
+        for (auto i = static_cast<std::size_t>(t * rate); i < static_cast<std::size_t>(end * rate);
+             ++i)
+            out[i] = noise(random);
+        t = end + pause(random);
+    }
+    return out;
+}
 
 class SubtractCommand : public TempFolder
 {
@@ -67,6 +88,41 @@ TEST_F(SubtractCommand, RemovesTheHumFoundUnderSpeechAndLeavesTheSpeech)
     EXPECT_GE(removed, 60.0);
     // What the model takes from the speech lies in its narrow bands around the harmonics.
     EXPECT_LT(10.0 * std::log10(speechChange / speechEnergy), -20.0);
+}
+
+TEST_F(SubtractCommand, CutsDeepWithTheFrequencyFoundUnderNoiseBursts)
+{
+    // Each polarity is a file of its own under the bursts: the model the engine builds must
+    // not take decisions that differ between the two, or the difference reads as hum left.
+    const double seconds = 30.0;
+    const std::vector<double> bursts = noiseBursts(seconds, -20.0, 3u);
+    const std::vector<double> hum = humSeries(rate, seconds, 50.02, 16, -40.0);
+    writeMix("plus.wav", bursts, hum, 1.0);
+    writeMix("minus.wav", bursts, hum, -1.0);
+    const std::vector<std::string> settings = {"--engine", "subtract", "--frequency", "auto"};
+    const Audio plus = process("plus.wav", "plus-out.wav", settings);
+    const Audio minus = process("minus.wav", "minus-out.wav", settings);
+    ASSERT_EQ(plus.samples.size(), hum.size());
+    ASSERT_EQ(minus.samples.size(), hum.size());
+    double humEnergy = 0.0;
+    for (double x : hum)
+        humEnergy += x * x;
+    const double removed = 10.0 * std::log10(humEnergy / energy(plus.samples, minus.samples, -1));
+    // Where the hum got through, second by second, when it did.
+    std::string perSecond;
+    for (std::size_t from = 0; from < hum.size(); from += rate)
+    {
+        double left = 0.0, there = 0.0;
+        for (std::size_t i = from; i < std::min(hum.size(), from + rate); ++i)
+        {
+            const double x = 0.5 * (plus.samples[i] - minus.samples[i]);
+            left += x * x;
+            there += hum[i] * hum[i];
+        }
+        perSecond += ' ';
+        perSecond += std::to_string(static_cast<int>(10.0 * std::log10(there / left)));
+    }
+    EXPECT_GE(removed, 60.0) << "dB removed per second:" << perSecond;
 }
 
 TEST_F(SubtractCommand, ResidualIsWhatWasRemoved)

@@ -10,8 +10,13 @@ set(TARVELLO_FP_OPTIONS -ffp-contract=off -fno-fast-math -fno-unsafe-math-optimi
 
 set(TARVELLO_WARNING_OPTIONS -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wno-sign-conversion -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
-    -Wformat=2)
+    -Wformat=2 -Wold-style-cast)
 set(TARVELLO_TEST_WARNING_OPTIONS -Wall -Wextra)
+
+# Float arithmetic that silently turns double (a float times a double constant) costs on the
+# audio path and hides which precision a result has: spelled out everywhere, except in the
+# folders listed here, which still have such expressions; the list shrinks to nothing.
+set(TARVELLO_DOUBLE_PROMOTION_PENDING platform/lv2 tools/tarvello)
 
 # Off by default, so that a compiler with warnings of its own still builds the plug-in;
 # scripts/test turns it on, for both compilers it builds with.
@@ -63,6 +68,17 @@ endfunction()
 # tarvello_target(<target>): our warnings (as errors) and floating-point rules.
 function(tarvello_target target)
   target_compile_options(${target} PRIVATE ${TARVELLO_WARNING_OPTIONS} ${TARVELLO_FP_OPTIONS})
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${source_dir})
+  set(promotion_clean TRUE)
+  foreach(pending IN LISTS TARVELLO_DOUBLE_PROMOTION_PENDING)
+    if(folder STREQUAL pending OR folder MATCHES "^${pending}/")
+      set(promotion_clean FALSE)
+    endif()
+  endforeach()
+  if(promotion_clean)
+    target_compile_options(${target} PRIVATE -Wdouble-promotion)
+  endif()
   tarvello_sanitize(${target})
 endfunction()
 

@@ -191,7 +191,7 @@ float COpcodesBasis::denormalise(int32_t i, float x) const
         const double k = std::floor(static_cast<double>(steps) + 0.5);
         float v = static_cast<float>(k) * d.step + d.min;
         // Sums of steps land a rounding error away from zero; a range starting at 0 shows 0.
-        if (d.min == 0.0f && std::fabs(v) - d.step < -0.000001)
+        if (d.min == 0.0f && static_cast<double>(std::fabs(v) - d.step) < -0.000001)
             v = 0.0f;
         return v;
     }

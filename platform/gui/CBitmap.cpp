@@ -223,7 +223,7 @@ void CBitmap::paint(CDrawContext* context, cairo_surface_t* source, const CRect&
     cairo_rectangle(cairo, target.left, target.top, target.width(), target.height());
     cairo_clip(cairo);
     cairo_set_source_surface(cairo, source, target.left - offset.x, target.top - offset.y);
-    cairo_paint_with_alpha(cairo, opacity * context->getGlobalAlpha());
+    cairo_paint_with_alpha(cairo, opacity * static_cast<double>(context->getGlobalAlpha()));
     cairo_restore(cairo);
 }
 

@@ -60,7 +60,7 @@ void CDrawContext::resetClipRect()
 void CDrawContext::setSourceColor(const CColor& color)
 {
     cairo_set_source_rgba(cairo, channel(color.red), channel(color.green), channel(color.blue),
-                          channel(color.alpha) * globalAlpha);
+                          channel(color.alpha) * static_cast<double>(globalAlpha));
 }
 
 void CDrawContext::applyLine()
@@ -174,7 +174,8 @@ void CDrawContext::drawArc(const CRect& rect, float startAngle, float endAngle, 
     if (!whole && style != kDrawStroked)
         cairo_move_to(cairo, 0.0, 0.0);
     // Screen y grows downwards: counter-clockwise angles run negative in cairo.
-    cairo_arc_negative(cairo, 0.0, 0.0, 1.0, -startAngle * radians, -endAngle * radians);
+    cairo_arc_negative(cairo, 0.0, 0.0, 1.0, -static_cast<double>(startAngle) * radians,
+                       -static_cast<double>(endAngle) * radians);
     if (whole || style != kDrawStroked)
         cairo_close_path(cairo);
     cairo_restore(cairo);

@@ -54,11 +54,12 @@ std::vector<float> renderDemoRecording(const DemoRecordingSettings& settings)
         double right = 0.0;
         for (int v = 0; v < voices; ++v)
         {
-            const double s = strings[v].next();
+            const auto s = static_cast<double>(strings[v].next());
             left += s * std::sqrt(1.0 - pan[v]);
             right += s * std::sqrt(pan[v]);
         }
-        const double mains = hum.next(); // the same hum on both channels, as from one ground loop
+        // The same hum on both channels, as from one ground loop.
+        const auto mains = static_cast<double>(hum.next());
         out[2 * i] = static_cast<float>(left + mains + hiss * random.bipolar());
         out[2 * i + 1] = static_cast<float>(right + mains + hiss * random.bipolar());
     }

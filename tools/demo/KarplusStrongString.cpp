@@ -12,7 +12,7 @@ void KarplusStrongString::pluck(double frequency, int sampleRate, double amplitu
     for (float& sample : line_)
     {
         sample = static_cast<float>(amplitude * random.bipolar());
-        mean += sample;
+        mean += static_cast<double>(sample);
     }
     mean /= static_cast<double>(line_.size());
     for (float& sample : line_) // no DC in the burst, or the string would thump

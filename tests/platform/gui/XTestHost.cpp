@@ -43,7 +43,7 @@ XTestHost::XTestHost()
 {
     if (std::getenv("DISPLAY") == nullptr)
     {
-        error = "DISPLAY is not set: the GUI tests need an X server (run them under xvfb-run)";
+        error = "DISPLAY is not set: the GUI tests need an X server (run them through ctest or tests/xvfb-launcher)";
         return;
     }
     int screenNumber = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // A test host on its own X connection, as a DAW would have: a top-level window to embed an
 // editor in, idle pumping, pixels read back from the server, real input through XTest, and
-// PNG snapshots. Needs $DISPLAY (the test command runs under xvfb-run).
+// PNG snapshots. Needs $DISPLAY (ctest starts each test on its own Xvfb, tests/xvfb-launcher).
 
 #include <cstdint>
 #include <functional>

@@ -12,5 +12,6 @@ target_compile_definitions(gui_controls_test PRIVATE
 tarvello_add_resources(gui_controls_test
   TYPE PNG ID 100 FILE ${CMAKE_CURRENT_LIST_DIR}/data/background.png)
 tarvello_test_target(gui_controls_test)
+tarvello_x_test(gui_controls_test)
 gtest_discover_tests(gui_controls_test DISCOVERY_TIMEOUT 60
-  PROPERTIES RESOURCE_LOCK tarvello_x_display LABELS gui ${gui_test_environment})
+  PROPERTIES LABELS gui ${gui_test_environment})

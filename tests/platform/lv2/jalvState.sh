@@ -32,14 +32,43 @@ until jack_lsp >/dev/null 2>&1; do
   sleep 0.1
 done
 
-# Runs jalv with the given options, feeding it prompt commands a little apart, and prints
-# what it said.
+# Waits (up to 20 s) until jalv has shown its prompt "> " COUNT times: it shows it once it
+# is running and again after each command it has carried out.
+wait_for_prompts() {
+  tries=0
+  until [ "$(grep -c '^> ' "$work/jalv.out")" -ge "$1" ]; do
+    tries=$((tries + 1))
+    [ $tries -le 400 ] && kill -0 "$jalv_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+}
+
+# Runs jalv with the given options, gives it the prompt commands one at a time, each once it
+# is ready for it, and prints what it said. Its output is unbuffered so that its prompts show
+# as they come.
 run_jalv() {
   commands=$1
   shift
-  { sleep 1; printf '%s\n' "$commands" | while IFS= read -r line; do
-      printf '%s\n' "$line"; sleep 0.3; done; sleep 0.5; } |
-    timeout 20 jalv -x -n tarvello-jalv "$@" urn:norvane:tarvello >"$work/jalv.out" 2>&1 || true
+  rm -f "$work/jalv.in"
+  mkfifo "$work/jalv.in"
+  : >"$work/jalv.out"
+  timeout 60 stdbuf -o0 jalv -x -n tarvello-jalv "$@" urn:norvane:tarvello \
+    <"$work/jalv.in" >"$work/jalv.out" 2>&1 &
+  jalv_pid=$!
+  exec 3>"$work/jalv.in"
+  prompts=1
+  if wait_for_prompts $prompts; then
+    while IFS= read -r line; do
+      printf '%s\n' "$line" >&3
+      prompts=$((prompts + 1))
+      wait_for_prompts $prompts || break
+    done <<EOF
+$commands
+EOF
+  fi
+  # The end of its input makes jalv quit.
+  exec 3>&-
+  wait "$jalv_pid" || true
   cat "$work/jalv.out"
 }
 

@@ -1,4 +1,4 @@
-// `tarvello screenshot` run as a user runs it, on the X server the tests get (xvfb-run).
+// `tarvello screenshot` run as a user runs it, on the X server the test gets (tests/xvfb-launcher).
 
 #include "CliTestSupport.h"
 
@@ -103,7 +103,7 @@ protected:
     {
         TempFolder::SetUp();
         if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display; scripts/test runs these under xvfb-run";
+            GTEST_SKIP() << "no X display; ctest runs these through tests/xvfb-launcher";
     }
 };
 

@@ -143,28 +143,13 @@ TEST_F(EditorFixture, HostKeysReachTheViewsAsTheKitsKeys)
     ASSERT_TRUE(
         host.pumpUntil([this] { editor.idle(); }, [this]
                        { return editor.getFrame()->getCurrentMouseLocation() == CPoint(30, 40); }));
-    const struct
-    {
-        VstKeyCode host;
-        CKeyCode kit;
-    } cases[] = {
-        {{'5', 0, 0}, {'5', VirtualKey::none, 0}},
-        {{0, VKEY_UP, MODIFIER_SHIFT | MODIFIER_CONTROL},
-         {0, VirtualKey::up, kKeyShift | kKeyControl}},
-        {{0, VKEY_F12, MODIFIER_ALTERNATE | MODIFIER_COMMAND},
-         {0, VirtualKey::f12, kKeyAlt | kKeyCommand}},
-        {{'+', VKEY_ADD, 0}, {'+', VirtualKey::add, 0}},
-        {{0, VKEY_EQUALS, 0}, {0, VirtualKey::equals, 0}},
-        {{'x', 200, 0x40}, {'x', VirtualKey::none, 0}},
-    };
-    for (const auto& c : cases)
-    {
-        VstKeyCode key = c.host;
-        EXPECT_TRUE(editor.onKeyDown(key));
-        ASSERT_FALSE(editor.control->keys.empty());
-        const CKeyCode& seen = editor.control->keys.back();
-        EXPECT_EQ(seen.character, c.kit.character) << int(c.host.virt);
-        EXPECT_EQ(seen.virt, c.kit.virt) << int(c.host.virt);
-        EXPECT_EQ(seen.modifier, c.kit.modifier) << int(c.host.virt);
-    }
+    // One key with a character, a virtual key and modifiers; the whole translation is tested
+    // without a window (KitKeyCodeTest.cpp).
+    VstKeyCode key{'+', VKEY_ADD, MODIFIER_SHIFT};
+    EXPECT_TRUE(editor.onKeyDown(key));
+    ASSERT_FALSE(editor.control->keys.empty());
+    const CKeyCode& seen = editor.control->keys.back();
+    EXPECT_EQ(seen.character, '+');
+    EXPECT_EQ(seen.virt, VirtualKey::add);
+    EXPECT_EQ(seen.modifier, kKeyShift);
 }

@@ -4,6 +4,7 @@
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/VSTGUIEditorInterface.h"
+#include "tests/platform/gui/TestResources.h"
 #include "tests/platform/gui/TestViews.h"
 #include "tests/platform/gui/XTestHost.h"
 
@@ -14,15 +15,6 @@
 
 namespace guitest
 {
-
-// Resource numbers embedded into the frame tests.
-constexpr int32_t backgroundPng = 100; // 160 x 100: yellow rows 0..9, red left, blue right
-constexpr int32_t handlePng = 101;     // 20 x 20: white left half, magenta column 5, clear right
-constexpr int frameWidth = 160;
-constexpr int frameHeight = 100;
-inline constexpr Rgb yellow{200, 200, 0};
-inline constexpr Rgb darkRed{120, 20, 20};
-inline constexpr Rgb darkBlue{20, 20, 120};
 
 struct RecordingEditor : VSTGUI::VSTGUIEditorInterface
 {

@@ -1,7 +1,7 @@
-// The frame in a real X server: embedding, drawing read back from the server, redraw of dirty
-// areas only, several frames on one connection, tooltips.
+// The frame in a real X server: embedding, its drawing read back from the server, redraw of
+// dirty areas only, several frames on one connection, tooltips. What views draw is tested
+// without a window (DrawingTest.cpp).
 
-#include "platform/gui/CDrawContext.h"
 #include "platform/gui/CTooltipSupport.h"
 #include "tests/platform/gui/FrameFixture.h"
 
@@ -17,102 +17,6 @@ TEST_F(FrameFixture, WindowIsEmbeddedMappedAndAnnouncedInsideOpen)
     EXPECT_EQ(children[0], frameWindow());
     EXPECT_TRUE(host.isViewable(frameWindow()));
     EXPECT_EQ(host.xembedInfo(frameWindow()), (std::vector<uint32_t>{0, 1}));
-}
-
-TEST_F(FrameFixture, BackgroundAndContainerBackgroundOffsetsLandWhereTheyBelong)
-{
-    auto* seamless = new CViewContainer(CRect(100, 40, 140, 80), frame, new CBitmap(backgroundPng));
-    seamless->getBackground()->forget();
-    seamless->setBackgroundOffset(CPoint(100, 40));
-    auto* fromCorner = new CViewContainer(CRect(20, 40, 60, 80), frame, new CBitmap(backgroundPng));
-    fromCorner->getBackground()->forget();
-    frame->addView(seamless);
-    frame->addView(fromCorner);
-    idle();
-
-    const Image image = capture();
-    ASSERT_EQ(image.width, frameWidth);
-    EXPECT_EQ(image.at(5, 5), yellow);
-    EXPECT_EQ(image.at(10, 90), darkRed);
-    EXPECT_EQ(image.at(150, 90), darkBlue);
-    EXPECT_EQ(image.at(110, 50), darkBlue) << "offset = position: the background continues";
-    EXPECT_EQ(image.at(25, 45), yellow) << "offset 0: the picture's top rows";
-    EXPECT_EQ(image.at(25, 75), darkRed);
-}
-
-TEST_F(FrameFixture, DrawingPrimitivesAndBitmapsWithAndWithoutTransparency)
-{
-    frame->addView(new DrawingView(CRect(0, 10, 80, 60),
-                                   [](CDrawContext* context, const CRect&)
-                                   {
-                                       context->setFillColor(kGreenCColor);
-                                       context->fillRect(CRect(2, 12, 12, 22));
-                                       context->setFrameColor(kWhiteCColor);
-                                       context->drawRect(CRect(20, 12, 30, 22));
-                                       context->drawLine(CPoint(40, 15), CPoint(60, 15));
-                                       context->setFillColor(kYellowCColor);
-                                       context->drawEllipse(CRect(40, 30, 60, 50), kDrawFilled);
-                                   }));
-    auto* handle = new CBitmap(handlePng);
-    frame->addView(new DrawingView(CRect(0, 60, 80, 100),
-                                   [handle](CDrawContext* context, const CRect&)
-                                   {
-                                       handle->draw(context, CRect(0, 70, 20, 90));
-                                       handle->drawTransparent(context, CRect(30, 70, 50, 90));
-                                       // From an offset: only the clear right half of the picture.
-                                       handle->draw(context, CRect(60, 70, 70, 90), CPoint(10, 0));
-                                   }));
-    idle();
-    const Image image = capture();
-    handle->forget();
-
-    EXPECT_EQ(image.at(2, 12), (Rgb{0, 255, 0}));
-    EXPECT_EQ(image.at(11, 21), (Rgb{0, 255, 0}));
-    EXPECT_EQ(image.at(12, 22), darkRed) << "right and bottom edges are outside";
-    EXPECT_EQ(image.at(20, 12), (Rgb{255, 255, 255})) << "outline on its first pixel";
-    EXPECT_EQ(image.at(29, 21), (Rgb{255, 255, 255})) << "and its last";
-    EXPECT_EQ(image.at(25, 17), darkRed) << "a stroked rectangle is hollow";
-    EXPECT_EQ(image.at(50, 15), (Rgb{255, 255, 255}));
-    EXPECT_EQ(image.at(50, 16), darkRed) << "a one-pixel line is one pixel thick";
-    EXPECT_EQ(image.at(50, 40), (Rgb{255, 255, 0}));
-    EXPECT_EQ(image.at(41, 31), darkRed) << "an ellipse leaves its corners";
-
-    EXPECT_EQ(image.at(2, 75), (Rgb{255, 255, 255}));
-    EXPECT_EQ(image.at(5, 75), (Rgb{255, 0, 255})) << "opaque drawing keeps the key colour";
-    EXPECT_EQ(image.at(15, 75), darkRed) << "alpha shows what lies under";
-    EXPECT_EQ(image.at(35, 75), darkRed) << "transparent drawing leaves the key colour out";
-    EXPECT_EQ(image.at(32, 75), (Rgb{255, 255, 255}));
-    EXPECT_EQ(image.at(62, 75), darkRed) << "drawn from the offset";
-}
-
-TEST_F(FrameFixture, TextIsDrawnInsideItsRectangleInTheFontColour)
-{
-    frame->addView(
-        new DrawingView(CRect(0, 10, 160, 100),
-                        [](CDrawContext* context, const CRect&)
-                        {
-                            context->setFont(CFont::standard(14));
-                            context->setFontColor(kWhiteCColor);
-                            context->drawString("50.00 Hz", CRect(10, 20, 150, 40), kLeftText);
-                            context->setFont(CFont("Tahoma", 12));
-                            context->drawString("WWWWWWWWWWWWWWWWWWWWWW", CRect(10, 60, 40, 80));
-                        }));
-    idle();
-    const Image image = capture();
-    int lit = 0;
-    int litOutside = 0;
-    for (int y = 10; y < frameHeight; ++y)
-    {
-        for (int x = 0; x < frameWidth; ++x)
-        {
-            const bool white = image.at(x, y).red > 200 && image.at(x, y).blue > 200;
-            const bool inside = CRect(10, 20, 150, 40).pointInside({x, y}) ||
-                                CRect(10, 60, 40, 80).pointInside({x, y});
-            (inside ? lit : litOutside) += white ? 1 : 0;
-        }
-    }
-    EXPECT_GT(lit, 40);
-    EXPECT_EQ(litOutside, 0) << "text is clipped to its rectangle";
 }
 
 TEST_F(FrameFixture, OnlyDirtyViewsAreRedrawn)

@@ -1,7 +1,7 @@
 // The frame when the host misbehaves around it: the parent window destroyed before the editor
-// closes, views taken away in the middle of a gesture, texts that are not valid UTF-8.
+// closes, views taken away in the middle of a gesture, keys handed back, a remapped keyboard,
+// the keyboard focus.
 
-#include "platform/gui/CDrawContext.h"
 #include "platform/gui/CTooltipSupport.h"
 #include "tests/platform/gui/FrameFixture.h"
 
@@ -47,38 +47,6 @@ TEST_F(FrameFixture, ParentDestroyedBeforeCloseDisturbsNoOtherFrame)
     ASSERT_TRUE(frame->isOpen());
     idle();
     EXPECT_EQ(capture().at(5, 5), yellow);
-}
-
-TEST_F(FrameFixture, TextThatIsNotUtf8IsDrawnAndSpoilsNothingDrawnAfterIt)
-{
-    // A Latin-1 unit and a UTF-8 sequence cut short, as a fixed-size buffer leaves it.
-    frame->addView(
-        new DrawingView(CRect(0, 10, 160, 100),
-                        [](CDrawContext* context, const CRect&)
-                        {
-                            context->setFont(CFont::standard(14));
-                            context->setFontColor(kWhiteCColor);
-                            context->drawString("50 \xb5s", CRect(10, 20, 150, 40), kLeftText);
-                            context->drawString("1 \xc2", CRect(10, 50, 150, 70), kLeftText);
-                            context->setFillColor(kGreenCColor);
-                            context->fillRect(CRect(10, 80, 20, 90));
-                        }));
-    auto* after = new CountingControl(CRect(100, 80, 120, 100));
-    frame->addView(after);
-    idle();
-    const Image image = capture();
-    auto litIn = [&](const CRect& rect)
-    {
-        int lit = 0;
-        for (int y = rect.top; y < rect.bottom; ++y)
-            for (int x = rect.left; x < rect.right; ++x)
-                lit += image.at(x, y).red > 200 && image.at(x, y).blue > 200 ? 1 : 0;
-        return lit;
-    };
-    EXPECT_GT(litIn(CRect(10, 20, 150, 40)), 20) << "the valid part of the text shows";
-    EXPECT_GT(litIn(CRect(10, 50, 150, 70)), 5);
-    EXPECT_EQ(image.at(15, 85), (Rgb{0, 255, 0}));
-    EXPECT_EQ(image.at(110, 90), (Rgb{0, 0, 255})) << "views drawn after it in the same pass";
 }
 
 namespace

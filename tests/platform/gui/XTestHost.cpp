@@ -29,16 +29,6 @@ template <typename Reply> struct Freed
 
 } // namespace
 
-int Image::countDifferences(const Image& other) const
-{
-    if (other.width != width || other.height != height)
-        return width * height;
-    int count = 0;
-    for (size_t i = 0; i < pixels.size(); ++i)
-        count += pixels[i] == other.pixels[i] ? 0 : 1;
-    return count;
-}
-
 XTestHost::XTestHost()
 {
     if (std::getenv("DISPLAY") == nullptr)

@@ -3,6 +3,8 @@
 // editor in, idle pumping, pixels read back from the server, real input through XTest, and
 // PNG snapshots. Needs $DISPLAY (ctest starts each test on its own Xvfb, tests/xvfb-launcher).
 
+#include "tests/platform/gui/Image.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,26 +15,6 @@ struct _XCBKeySymbols;
 
 namespace guitest
 {
-
-struct Rgb
-{
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-
-    bool operator==(const Rgb& other) const = default;
-};
-
-struct Image
-{
-    int width = 0;
-    int height = 0;
-    std::vector<Rgb> pixels; // row by row
-
-    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-    // Pixels that differ between two images of the same size.
-    int countDifferences(const Image& other) const;
-};
 
 class XTestHost
 {

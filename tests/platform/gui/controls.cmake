@@ -1,12 +1,10 @@
-# The kit's controls in a real X server, and the demo picture of a small editor built from them.
-pkg_check_modules(TARVELLO_GUI_CONTROLS_TEST_DEPS REQUIRED IMPORTED_TARGET cairo)
-
+# The kit's controls that need a real X server (the text edit's focus and keys, the splash
+# screen over the window), and the demo picture of a small editor built from the controls.
 add_executable(gui_controls_test
   ${CMAKE_CURRENT_LIST_DIR}/ControlsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DemoPictureTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TestPictures.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/DemoPictureTest.cpp)
 target_link_libraries(gui_controls_test PRIVATE tarvello_gui tarvello_gui_testhost
-  PkgConfig::TARVELLO_GUI_CONTROLS_TEST_DEPS GTest::gtest_main)
+  tarvello_gui_testdraw GTest::gtest_main)
 target_compile_definitions(gui_controls_test PRIVATE
   TARVELLO_DEMO_PNG="${CMAKE_BINARY_DIR}/gui-kit-demo.png")
 tarvello_add_resources(gui_controls_test

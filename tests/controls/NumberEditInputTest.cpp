@@ -1,15 +1,12 @@
-// The numeric edit field in a real X server: the editing cycle through the kit's field, and
-// the text it draws.
+// The numeric edit field in a real X server: the editing cycle through the kit's field (the
+// focus, typed keys, the commit paths), and the text it draws afterwards.
 
 #include "controls/CNumberEdit.h"
 #include "platform/gui/CParamDisplay.h"
-#include "tests/controls/CommaLocale.h"
 #include "tests/controls/ControlsFixture.h"
 
-#include <algorithm>
-#include <clocale>
 #include <cstdio>
-#include <locale.h>
+#include <vector>
 
 using namespace VSTGUI;
 using namespace controlstest;
@@ -20,16 +17,6 @@ namespace
 void hertz(float value, char* text, void* /*data*/)
 {
     std::snprintf(text, kDisplayTextSize, "%.2f Hz", static_cast<double>(value));
-}
-
-// The pixels of an area of an image, row by row.
-std::vector<guitest::Rgb> pixelsOf(const guitest::Image& image, const CRect& area)
-{
-    std::vector<guitest::Rgb> pixels;
-    for (CCoord y = area.top; y < area.bottom; ++y)
-        for (CCoord x = area.left; x < area.right; ++x)
-            pixels.push_back(image.at(x, y));
-    return pixels;
 }
 
 } // namespace
@@ -130,45 +117,8 @@ TEST_F(NumberEditInput, TheTypedNumberIsTheValueTheListenerReads)
         edit->setDirty();
         idle();
         const guitest::Image image = capture();
-        EXPECT_EQ(pixelsOf(image, edit->getViewSize()), pixelsOf(image, referenceArea))
+        EXPECT_EQ(image.pixelsIn(edit->getViewSize()), image.pixelsIn(referenceArea))
             << "the field draws " << c.drawn;
         settle();
     }
-}
-
-TEST_F(NumberEditInput, DrawsTheFormatterTextOrTwoDecimalsUnderAnyLocale)
-{
-    // A kit display showing the expected text in the same font and colours beside the field.
-    const CRect fieldArea(10, 60, 110, 80);
-    const CRect displayArea(10, 30, 110, 50);
-    auto* bare = new CNumberEdit(fieldArea, nullptr, 5, nullptr, nullptr, 0);
-    bare->setMin(40.0f);
-    bare->setMax(70.0f);
-    bare->setOwnUnitValue(55.0f);
-    frame->addView(bare);
-    frame->removeView(edit, true);
-    auto* reference = new CParamDisplay(displayArea);
-    reference->setStringConvert([](float, char* text) { std::snprintf(text, 256, "55.00"); });
-    frame->addView(reference);
-
-    const locale_t comma = controlstest::newCommaLocale();
-    ASSERT_NE(comma, static_cast<locale_t>(nullptr)) << "the build makes a decimal-comma locale";
-    const locale_t previous = uselocale(comma);
-    bare->setDirty();
-    idle();
-    const guitest::Image image = capture();
-    uselocale(previous);
-    freelocale(comma);
-    const auto drawn = pixelsOf(image, fieldArea);
-    EXPECT_EQ(drawn, pixelsOf(image, displayArea)) << "\"55.00\" without a formatter";
-    EXPECT_NE(std::count(drawn.begin(), drawn.end(), guitest::Rgb{255, 255, 255}), 0)
-        << "a text is drawn";
-
-    bare->setFormatterWithData(hertz, nullptr);
-    reference->setStringConvert([](float, char* text) { std::snprintf(text, 256, "55.00 Hz"); });
-    idle();
-    const guitest::Image formatted = capture();
-    EXPECT_EQ(pixelsOf(formatted, fieldArea), pixelsOf(formatted, displayArea))
-        << "the formatter's text";
-    EXPECT_STREQ(bare->getText(), "") << "drawing leaves the text alone";
 }

@@ -1,11 +1,15 @@
 // The numeric edit field without a window: normalised values in and out, the texts it shows,
-// and how it reads a typed number.
+// how it reads a typed number, and what it draws (drawn into memory, beside a kit display
+// showing the expected text in the same font and colours).
 
 #include "controls/CNumberEdit.h"
+#include "platform/gui/CParamDisplay.h"
 #include "tests/controls/CommaLocale.h"
+#include "tests/platform/gui/Offscreen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -145,4 +149,37 @@ TEST_F(NumberEdit, TypesAndCopiesKeepTheFormatter)
     field->setValue(1.0f);
     EXPECT_STREQ(field->getText(), "70.00 Hz");
     EXPECT_STREQ(edit.getText(), "55.00 Hz");
+}
+
+TEST(NumberEditPicture, DrawsTheFormatterTextOrTwoDecimalsUnderAnyLocale)
+{
+    guitest::BackgroundWindow window;
+    const CRect fieldArea(10, 60, 110, 80);
+    const CRect displayArea(10, 30, 110, 50);
+    auto* field = new CNumberEdit(fieldArea, nullptr, 5, nullptr, nullptr, 0);
+    field->setMin(40.0f);
+    field->setMax(70.0f);
+    field->setOwnUnitValue(55.0f);
+    window.add(field);
+    auto* reference = new CParamDisplay(displayArea);
+    reference->setStringConvert([](float, char* text) { std::snprintf(text, 256, "55.00"); });
+    window.add(reference);
+
+    const locale_t comma = controlstest::newCommaLocale();
+    ASSERT_NE(comma, static_cast<locale_t>(nullptr)) << "the build makes a decimal-comma locale";
+    const locale_t previous = uselocale(comma);
+    const guitest::Image image = window.draw();
+    uselocale(previous);
+    freelocale(comma);
+    const auto drawn = image.pixelsIn(fieldArea);
+    EXPECT_EQ(drawn, image.pixelsIn(displayArea)) << "\"55.00\" without a formatter";
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), guitest::Rgb{255, 255, 255}), 0)
+        << "a text is drawn";
+
+    field->setFormatterWithData(hertz, nullptr);
+    reference->setStringConvert([](float, char* text) { std::snprintf(text, 256, "55.00 Hz"); });
+    const guitest::Image formatted = window.draw();
+    EXPECT_EQ(formatted.pixelsIn(fieldArea), formatted.pixelsIn(displayArea))
+        << "the formatter's text";
+    EXPECT_STREQ(field->getText(), "") << "drawing leaves the text alone";
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Pixels read back from a window or drawn into memory, row by row.
 
+#include "platform/gui/CRect.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,6 +26,15 @@ struct Image
     std::vector<Rgb> pixels; // row by row
 
     Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    // The pixels of an area, row by row.
+    std::vector<Rgb> pixelsIn(const VSTGUI::CRect& area) const
+    {
+        std::vector<Rgb> inside;
+        for (VSTGUI::CCoord y = area.top; y < area.bottom; ++y)
+            for (VSTGUI::CCoord x = area.left; x < area.right; ++x)
+                inside.push_back(at(x, y));
+        return inside;
+    }
     // Pixels that differ between two images of the same size.
     int countDifferences(const Image& other) const
     {

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
+#include <string>
 #include <vector>
 
 using namespace VSTGUI;
@@ -63,47 +65,63 @@ protected:
     CTextEdit* edit = nullptr;
 };
 
-TEST_F(TextEditFixture, TypingReplacesTheSelectedTextEnterCommitsEscapeCancels)
+namespace
 {
-    struct Key
+
+struct Key
+{
+    const char* text; // typed as it stands, or nullptr for the key below
+    uint32_t keysym;
+};
+
+struct Typing
+{
+    const char* name;
+    std::vector<Key> keys;
+    const char* expected;
+    bool told;
+};
+
+void PrintTo(const Typing& typing, std::ostream* out)
+{
+    *out << typing.name;
+}
+
+const Typing typings[] = {
+    {"EnterCommits", {{"42.5", 0}, {nullptr, returnKey}}, "42.5", true},
+    {"EscapeCancels", {{"99", 0}, {nullptr, escapeKey}}, "12", false},
+    {"BackspaceErases",
+     {{"425", 0}, {nullptr, backSpaceKey}, {"0", 0}, {nullptr, returnKey}},
+     "420",
+     true},
+    {"TheSameTextAgainIsNoChange", {{"12", 0}, {nullptr, returnKey}}, "12", false},
+};
+
+} // namespace
+
+class TextEditTyping : public TextEditFixture, public ::testing::WithParamInterface<Typing>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Typings, TextEditTyping, ::testing::ValuesIn(typings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(TextEditTyping, TypingReplacesTheSelectedTextEnterCommitsEscapeCancels)
+{
+    const Typing& c = GetParam();
+    openByClick();
+    for (const Key& key : c.keys)
     {
-        const char* text; // typed as it stands, or nullptr for the key below
-        uint32_t keysym;
-    };
-    const struct
-    {
-        const char* what;
-        std::vector<Key> keys;
-        const char* expected;
-        bool told;
-    } cases[] = {
-        {"Enter commits", {{"42.5", 0}, {nullptr, returnKey}}, "42.5", true},
-        {"Escape cancels", {{"99", 0}, {nullptr, escapeKey}}, "12", false},
-        {"Backspace erases",
-         {{"425", 0}, {nullptr, backSpaceKey}, {"0", 0}, {nullptr, returnKey}},
-         "420",
-         true},
-        {"the same text again is no change", {{"12", 0}, {nullptr, returnKey}}, "12", false},
-    };
-    for (const auto& c : cases)
-    {
-        edit->setText("12");
-        log.entries.clear();
-        openByClick();
-        for (const Key& key : c.keys)
-        {
-            if (key.text != nullptr)
-                host.typeText(key.text);
-            else
-                host.typeKey(key.keysym);
-        }
-        ASSERT_TRUE(idleUntil([&] { return !edit->isEditing(); })) << c.what;
-        idle(3);
-        EXPECT_STREQ(edit->getText(), c.expected) << c.what;
-        EXPECT_EQ(log.entries.size(), c.told ? 1u : 0u) << c.what;
-        EXPECT_EQ(frame->getFocusView(), nullptr) << c.what << ": the focus goes back";
-        settle();
+        if (key.text != nullptr)
+            host.typeText(key.text);
+        else
+            host.typeKey(key.keysym);
     }
+    ASSERT_TRUE(idleUntil([&] { return !edit->isEditing(); }));
+    idle(3);
+    EXPECT_STREQ(edit->getText(), c.expected);
+    EXPECT_EQ(log.entries.size(), c.told ? 1u : 0u);
+    EXPECT_EQ(frame->getFocusView(), nullptr) << "the focus goes back";
 }
 
 TEST_F(TextEditFixture, AClickElsewhereCommitsAndTheConversionShapesTheText)

@@ -13,6 +13,8 @@ constexpr uint32_t shiftKey = 0xffe1;
 constexpr uint32_t controlKey = 0xffe3;
 constexpr uint32_t altKey = 0xffe9;
 constexpr uint32_t returnKey = 0xff0d;
+constexpr uint32_t upKey = 0xff52;
+constexpr uint32_t leftKey = 0xff51;
 
 } // namespace
 
@@ -182,6 +184,33 @@ TEST_F(InputFixture, FocusViewTakesXKeysAndKeyOpcodesGoToThePointedView)
     idle();
     EXPECT_FALSE(frame->onKeyDown(up));
     EXPECT_EQ(control->keys.size(), 1u);
+}
+
+TEST_F(InputFixture, XKeysWithoutAFocusViewGoToTheViewUnderThePointer)
+{
+    // The keys go where a host puts the keyboard focus: its window, with the frame in it.
+    host.setFocus(parent);
+    host.moveTo(frameWindow(), insideX, insideY);
+    idle();
+    host.typeKey(upKey);
+    host.keyDown(shiftKey);
+    host.typeKey(leftKey);
+    host.keyUp(shiftKey);
+    std::vector<CKeyCode> arrows;
+    ASSERT_TRUE(idleUntil(
+        [&]
+        {
+            arrows.clear();
+            for (const CKeyCode& key : control->keys)
+                if (key.virt == VirtualKey::up || key.virt == VirtualKey::left)
+                    arrows.push_back(key);
+            return arrows.size() >= 2;
+        }));
+    EXPECT_EQ(arrows[0].virt, VirtualKey::up);
+    EXPECT_EQ(arrows[0].modifier, 0);
+    EXPECT_EQ(arrows[1].virt, VirtualKey::left);
+    EXPECT_EQ(arrows[1].modifier, kKeyShift) << "the modifier held with it";
+    EXPECT_EQ(frame->getFocusView(), nullptr);
 }
 
 TEST_F(InputFixture, CommandNotificationsStopAtTheFirstAnsweringView)

@@ -147,7 +147,8 @@ void AdaptiveNotch::settleAfterBlock()
     // and an overloaded one would make the next block's output overflow. (NaN fails the
     // comparisons too.)
     if (!(std::fabs(innerState) <= overloadThreshold) ||
-        !(std::fabs(outerState) <= overloadThreshold) || !(std::fabs(envelope) <= overloadThreshold))
+        !(std::fabs(outerState) <= overloadThreshold) ||
+        !(std::fabs(envelope) <= overloadThreshold))
     {
         reset();
     }

@@ -10,25 +10,25 @@ struct ParameterDescriptor
     static constexpr int kTextSize = 64;
     static constexpr int kLocaleSize = 32;
 
-    int32_t index;              // position in the ordered parameter list = store slot
-    float value;                // current value in the parameter's own units
-    float min;                  // lower end of the range
-    float max;                  // upper end of the range
-    float step;                 // quantisation step; 0 or less means continuous
-    char name[kTextSize];       // lookup name (exact, case-sensitive)
+    int32_t index;                // position in the ordered parameter list = store slot
+    float value;                  // current value in the parameter's own units
+    float min;                    // lower end of the range
+    float max;                    // upper end of the range
+    float step;                   // quantisation step; 0 or less means continuous
+    char name[kTextSize];         // lookup name (exact, case-sensitive)
     char friendlyName[kTextSize]; // name shown to the host
-    char label[kTextSize];      // unit text (UTF-8)
-    int32_t style;              // 0 automatable, 1 controlable, 2 external, 3 other, -1 none
-    int32_t tracksChanges;      // non-zero: value operations set/clear `changed`
-    int32_t size;               // data bytes: 4 = the float `value`, above 4 = a data block
-    int32_t nTracks;            // per-track copies the declaration expands into
-    float defaultValue;         // default in the parameter's own units
-    int32_t changed;            // change mark, 0 or 1; accessed atomically by the store
-    float inverseRange;         // 1 / (max - min), computed by the store on install
-    float stepCount;            // (max - min) / step, or 0; computed by the store on install
-    int32_t controlIndex;       // editor control bound to this parameter, -1 when none
-    char locale[kLocaleSize];   // locale name declared by the document; carried along
-    uint8_t utf8Text;           // 1 when the document declared UTF-8 texts
+    char label[kTextSize];        // unit text (UTF-8)
+    int32_t style;                // 0 automatable, 1 controlable, 2 external, 3 other, -1 none
+    int32_t tracksChanges;        // non-zero: value operations set/clear `changed`
+    int32_t size;                 // data bytes: 4 = the float `value`, above 4 = a data block
+    int32_t nTracks;              // per-track copies the declaration expands into
+    float defaultValue;           // default in the parameter's own units
+    int32_t changed;              // change mark, 0 or 1; accessed atomically by the store
+    float inverseRange;           // 1 / (max - min), computed by the store on install
+    float stepCount;              // (max - min) / step, or 0; computed by the store on install
+    int32_t controlIndex;         // editor control bound to this parameter, -1 when none
+    char locale[kLocaleSize];     // locale name declared by the document; carried along
+    uint8_t utf8Text;             // 1 when the document declared UTF-8 texts
 };
 
 static_assert(std::is_trivially_copyable_v<ParameterDescriptor>);

@@ -143,6 +143,7 @@ int readIntegerList(const char* text, int32_t* values, int count)
 
 int readByteList(const char* text, uint8_t* bytes, int count)
 {
-    return readList(text, count, [bytes](int i, const ScannedInteger& value)
+    return readList(text, count,
+                    [bytes](int i, const ScannedInteger& value)
                     { bytes[i] = static_cast<uint8_t>(value.lowBits & 0xFFu); });
 }

@@ -33,9 +33,9 @@ public:
     ~XmlParser() override;
 
     // Reads the stream in chunks of 512 bytes, each cut at its first zero byte, until a chunk
-    // is shorter, and parses what they hold. Raises DescriptionError with expat's message and line on malformed XML, and
-    // when the parameters would exceed kMaxParameters or a data block kMaxDataSize; after that
-    // every later parse fails too.
+    // is shorter, and parses what they hold. Raises DescriptionError with expat's message and line
+    // on malformed XML, and when the parameters would exceed kMaxParameters or a data block
+    // kMaxDataSize; after that every later parse fails too.
     void parse(std::istream& stream);
 
     int32_t countControls() const;

@@ -170,9 +170,8 @@ CColor CBitmap::getPixel(int32_t x, int32_t y) const
     const int stride = cairo_image_surface_get_stride(surface);
     const uint32_t pixel =
         reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride)[x];
-    const uint32_t a = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24
-                           ? 255
-                           : pixel >> 24;
+    const uint32_t a =
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 ? 255 : pixel >> 24;
     return {unpremultiply((pixel >> 16) & 0xff, a), unpremultiply((pixel >> 8) & 0xff, a),
             unpremultiply(pixel & 0xff, a), static_cast<uint8_t>(a)};
 }

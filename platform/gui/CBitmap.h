@@ -45,8 +45,7 @@ public:
     // Copies the part starting at offset into dest; honours the picture's alpha if it has one.
     void draw(CDrawContext* context, const CRect& dest, const CPoint& offset = CPoint());
     // As draw, and pixels of the transparent colour are left out too.
-    void drawTransparent(CDrawContext* context, const CRect& dest,
-                         const CPoint& offset = CPoint());
+    void drawTransparent(CDrawContext* context, const CRect& dest, const CPoint& offset = CPoint());
     // As draw with an overall opacity, 0..255.
     void drawAlphaBlend(CDrawContext* context, const CRect& dest, const CPoint& offset,
                         uint8_t opacity);

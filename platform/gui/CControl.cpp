@@ -20,16 +20,25 @@ CControl::CControl(const CControl& other) = default;
 
 CControl::~CControl() = default;
 
-CView* CControl::newCopy() const { return new CControl(*this); }
+CView* CControl::newCopy() const
+{
+    return new CControl(*this);
+}
 
 bool CControl::isTypeOf(const char* type) const
 {
     return std::strcmp(type, "CControl") == 0 || CView::isTypeOf(type);
 }
 
-void CControl::draw(CDrawContext* context) { CView::draw(context); }
+void CControl::draw(CDrawContext* context)
+{
+    CView::draw(context);
+}
 
-void CControl::bounceValue() { value = std::clamp(value, getMin(), getMax()); }
+void CControl::bounceValue()
+{
+    value = std::clamp(value, getMin(), getMax());
+}
 
 bool CControl::checkDefaultValue(const CButtonState& buttons)
 {
@@ -57,7 +66,10 @@ void CControl::endEdit()
         getFrame()->endEdit(tag);
 }
 
-bool CControl::isDirty() const { return value != oldValue || CView::isDirty(); }
+bool CControl::isDirty() const
+{
+    return value != oldValue || CView::isDirty();
+}
 
 void CControl::setDirty(bool state)
 {

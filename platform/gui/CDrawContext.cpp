@@ -13,7 +13,10 @@ namespace VSTGUI
 namespace
 {
 
-double channel(uint8_t value) { return value / 255.0; }
+double channel(uint8_t value)
+{
+    return value / 255.0;
+}
 
 } // namespace
 
@@ -36,7 +39,10 @@ CRect CDrawContext::toFrame(const CRect& rect) const
     return result.offset(offset.x, offset.y);
 }
 
-void CDrawContext::setOffset(const CPoint& origin) { offset = origin; }
+void CDrawContext::setOffset(const CPoint& origin)
+{
+    offset = origin;
+}
 
 void CDrawContext::setClipRect(const CRect& rect)
 {
@@ -95,7 +101,10 @@ void CDrawContext::strokeAndFill(CDrawStyle style)
     }
 }
 
-void CDrawContext::moveTo(const CPoint& point) { penPosition = point; }
+void CDrawContext::moveTo(const CPoint& point)
+{
+    penPosition = point;
+}
 
 void CDrawContext::lineTo(const CPoint& point)
 {
@@ -148,7 +157,10 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
     }
 }
 
-void CDrawContext::fillRect(const CRect& rect) { drawRect(rect, kDrawFilled); }
+void CDrawContext::fillRect(const CRect& rect)
+{
+    drawRect(rect, kDrawFilled);
+}
 
 void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style)
 {
@@ -188,11 +200,10 @@ namespace
 void selectFont(cairo_t* cairo, const CFont& font)
 {
     const std::string family = font.getFamily();
-    cairo_select_font_face(cairo, family.c_str(),
-                           (font.getStyle() & kItalicFace) != 0 ? CAIRO_FONT_SLANT_ITALIC
-                                                                : CAIRO_FONT_SLANT_NORMAL,
-                           (font.getStyle() & kBoldFace) != 0 ? CAIRO_FONT_WEIGHT_BOLD
-                                                              : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(
+        cairo, family.c_str(),
+        (font.getStyle() & kItalicFace) != 0 ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        (font.getStyle() & kBoldFace) != 0 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cairo, font.getSize());
 }
 
@@ -218,8 +229,8 @@ void CDrawContext::drawString(const char* utf8, const CRect& rect, CHoriTxtAlign
         x = r.left + (r.width() - textExtents.x_advance) / 2.0;
     else if (align == kRightText)
         x = r.right - textExtents.x_advance;
-    const double y =
-        r.top + (r.height() - (fontExtents.ascent + fontExtents.descent)) / 2.0 + fontExtents.ascent;
+    const double y = r.top + (r.height() - (fontExtents.ascent + fontExtents.descent)) / 2.0 +
+                     fontExtents.ascent;
     cairo_move_to(cairo, std::round(x), std::round(y));
     setSourceColor(fontColor);
     cairo_show_text(cairo, text);

@@ -68,7 +68,10 @@ CFont::CFont(const char* faceName, int32_t pixelSize, int32_t faceStyle)
 {
 }
 
-CFont CFont::standard(int32_t pixelSize) { return CFont("", pixelSize); }
+CFont CFont::standard(int32_t pixelSize)
+{
+    return CFont("", pixelSize);
+}
 
 std::string CFont::getFamily() const
 {

@@ -24,7 +24,10 @@ bool isInside(const CView* view, const CView* ancestor)
     return false;
 }
 
-CRect originRect(const CRect& rect) { return CRect(0, 0, rect.width(), rect.height()); }
+CRect originRect(const CRect& rect)
+{
+    return CRect(0, 0, rect.width(), rect.height());
+}
 
 } // namespace
 
@@ -55,7 +58,10 @@ bool CFrame::isTypeOf(const char* type) const
     return std::strcmp(type, "CFrame") == 0 || CViewContainer::isTypeOf(type);
 }
 
-bool CFrame::isOpen() const { return window->isOpen(); }
+bool CFrame::isOpen() const
+{
+    return window->isOpen();
+}
 
 void* CFrame::getSystemWindow() const
 {
@@ -70,8 +76,7 @@ void CFrame::idle()
     // A child's click may remove other children (or the child itself) from the frame.
     for (NativeButtonWindow* child : std::vector<NativeButtonWindow*>(nativeChildren))
     {
-        if (std::find(nativeChildren.begin(), nativeChildren.end(), child) !=
-            nativeChildren.end())
+        if (std::find(nativeChildren.begin(), nativeChildren.end(), child) != nativeChildren.end())
             child->handleEvents();
     }
     if (mouseObserver != nullptr)
@@ -81,7 +86,10 @@ void CFrame::idle()
     update();
 }
 
-void CFrame::update() { window->redraw(); }
+void CFrame::update()
+{
+    window->redraw();
+}
 
 bool CFrame::setSize(CCoord width, CCoord height)
 {
@@ -227,9 +235,15 @@ bool CFrame::toScreen(const CPoint& where, int32_t& screenX, int32_t& screenY) c
     return window->toRoot(where, screenX, screenY);
 }
 
-void CFrame::invalidRect(const CRect& rect) { window->invalidate(rect); }
+void CFrame::invalidRect(const CRect& rect)
+{
+    window->invalidate(rect);
+}
 
-void CFrame::setMouseObserver(CMouseObserver* observer) { mouseObserver.reset(observer); }
+void CFrame::setMouseObserver(CMouseObserver* observer)
+{
+    mouseObserver.reset(observer);
+}
 
 void CFrame::onViewRemoved(CView* view)
 {
@@ -252,7 +266,10 @@ void CFrame::onViewRemoved(CView* view)
     }
 }
 
-void CFrame::addNativeChild(NativeButtonWindow* child) { nativeChildren.push_back(child); }
+void CFrame::addNativeChild(NativeButtonWindow* child)
+{
+    nativeChildren.push_back(child);
+}
 
 void CFrame::removeNativeChild(NativeButtonWindow* child)
 {

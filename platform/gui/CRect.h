@@ -65,8 +65,7 @@ struct CRect
     }
     constexpr bool rectOverlap(const CRect& other) const
     {
-        return left < other.right && other.left < right && top < other.bottom &&
-               other.top < bottom;
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
     }
     // Intersection; an empty result when the two do not overlap.
     constexpr CRect& bound(const CRect& other)

@@ -22,7 +22,10 @@ CTooltipSupport::CTooltipSupport(CFrame* frame, int32_t delayMilliseconds)
 
 CTooltipSupport::~CTooltipSupport() = default;
 
-bool CTooltipSupport::isShowing() const { return window != nullptr && window->isOpen(); }
+bool CTooltipSupport::isShowing() const
+{
+    return window != nullptr && window->isOpen();
+}
 
 void CTooltipSupport::hide()
 {

@@ -6,8 +6,8 @@
 
 #include "platform/gui/CBaseObject.h"
 #include "platform/gui/CButtonState.h"
-#include "platform/gui/CRect.h"
 #include "platform/gui/CKeyCode.h"
+#include "platform/gui/CRect.h"
 
 #include <atomic>
 #include <cstddef>
@@ -106,8 +106,7 @@ public:
     // Attributes: typed blobs by identifier (the tooltip is one).
     bool setAttribute(CViewAttributeID id, int32_t byteSize, const void* data);
     bool getAttributeSize(CViewAttributeID id, int32_t& byteSize) const;
-    bool getAttribute(CViewAttributeID id, int32_t byteSize, void* data,
-                      int32_t& outSize) const;
+    bool getAttribute(CViewAttributeID id, int32_t byteSize, void* data, int32_t& outSize) const;
     bool removeAttribute(CViewAttributeID id);
     // The tooltip attribute as text, nullptr when there is none.
     const char* getTooltipText() const;

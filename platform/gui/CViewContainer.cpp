@@ -20,14 +20,20 @@ CViewContainer::CViewContainer(const CRect& rect, CFrame* frame, CBitmap* backgr
     setBackground(backgroundBitmap);
 }
 
-CViewContainer::~CViewContainer() { removeAll(true); }
+CViewContainer::~CViewContainer()
+{
+    removeAll(true);
+}
 
 bool CViewContainer::isTypeOf(const char* type) const
 {
     return std::strcmp(type, "CViewContainer") == 0 || CView::isTypeOf(type);
 }
 
-bool CViewContainer::addView(CView* view) { return addView(view, nullptr); }
+bool CViewContainer::addView(CView* view)
+{
+    return addView(view, nullptr);
+}
 
 bool CViewContainer::addView(CView* view, CView* before)
 {
@@ -111,7 +117,10 @@ void CViewContainer::setBackgroundOffset(const CPoint& offset)
     setDirty(true);
 }
 
-void CViewContainer::draw(CDrawContext* context) { drawRect(context, size); }
+void CViewContainer::draw(CDrawContext* context)
+{
+    drawRect(context, size);
+}
 
 void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& updateRect)
 {
@@ -206,8 +215,7 @@ CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState
     for (auto child = children.rbegin(); child != children.rend(); ++child)
     {
         CView* view = *child;
-        if (view->isVisible() && view->getMouseEnabled() &&
-            view->getViewSize().pointInside(point))
+        if (view->isVisible() && view->getMouseEnabled() && view->getViewSize().pointInside(point))
             return view->onMouseMoved(point, buttons);
     }
     return kMouseEventNotHandled;

@@ -79,8 +79,7 @@ FrameWindow::FrameWindow(CFrame& owner, xcb_window_t parent, int32_t w, int32_t 
     // The root visual with its own colormap works inside any parent, whatever its visual.
     const xcb_void_cookie_t created = xcb_create_window_checked(
         c, x->screen()->root_depth, window, parentWindow, 0, 0, static_cast<uint16_t>(width),
-        static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-        x->screen()->root_visual,
+        static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, x->screen()->root_visual,
         XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
     if (xcb_generic_error_t* error = xcb_request_check(c, created))
     {
@@ -177,7 +176,10 @@ void FrameWindow::invalidate(const CRect& rect)
     addArea(invalidAreas, area);
 }
 
-cairo_t* FrameWindow::createContext() { return cairo_create(picture); }
+cairo_t* FrameWindow::createContext()
+{
+    return cairo_create(picture);
+}
 
 void FrameWindow::redraw()
 {
@@ -328,7 +330,7 @@ void FrameWindow::handle(const xcb_generic_event_t* event)
         if (!x->translate(*keyEvent, key))
             break;
         const bool used = (event->response_type & 0x7f) == XCB_KEY_PRESS ? frame.onKeyDown(key)
-                                                                          : frame.onKeyUp(key);
+                                                                         : frame.onKeyUp(key);
         // A synthetic key comes from the host, which has had it already: sending it back
         // could bounce it between the host and us for good.
         if (!used && (event->response_type & 0x80) == 0)

@@ -10,7 +10,6 @@ namespace VSTGUI
 {
 
 // The key code of a key press or release; false for keys that carry nothing (a dead key).
-bool translateKey(xcb_key_symbols_t* symbols, const xcb_key_press_event_t& event,
-                  CKeyCode& key);
+bool translateKey(xcb_key_symbols_t* symbols, const xcb_key_press_event_t& event, CKeyCode& key);
 
 } // namespace VSTGUI

@@ -126,7 +126,10 @@ XConnection::~XConnection()
         xcb_disconnect(connection);
 }
 
-bool XConnection::broken() const { return xcb_connection_has_error(connection) != 0; }
+bool XConnection::broken() const
+{
+    return xcb_connection_has_error(connection) != 0;
+}
 
 xcb_atom_t XConnection::atom(const char* name)
 {
@@ -135,8 +138,7 @@ xcb_atom_t XConnection::atom(const char* name)
     if (found != atoms.end())
         return found->second;
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
         nullptr);
     const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);

@@ -221,7 +221,6 @@ INSTANTIATE_TEST_SUITE_P(AdaptiveNotch, FaultyInput,
                          ::testing::Values(std::numeric_limits<float>::quiet_NaN(),
                                            std::numeric_limits<float>::infinity(),
                                            -std::numeric_limits<float>::infinity(),
-                                           std::numeric_limits<float>::max(), -1.9e36f,
-                                           1e31f));
+                                           std::numeric_limits<float>::max(), -1.9e36f, 1e31f));
 
 } // namespace

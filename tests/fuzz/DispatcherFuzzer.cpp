@@ -14,18 +14,51 @@ using namespace fuzzing;
 
 namespace
 {
-constexpr int32_t kOpcodes[] = {
-    op::open, op::setProgram, op::getProgram, op::setProgramName, op::getProgramName,
-    op::getParamLabel, op::getParamDisplay, op::getParamName, op::setSampleRate,
-    op::setBlockSize, op::mainsChanged, op::editGetRect, op::editOpen, op::editClose,
-    op::editIdle, op::identify, op::getChunk, op::setChunk, op::processEvents,
-    op::canBeAutomated, op::string2Parameter, op::getProgramNameIndexed,
-    op::getInputProperties, op::getOutputProperties, op::getPlugCategory,
-    op::setSpeakerArrangement, op::setBypass, op::getEffectName, op::getVendorString,
-    op::getProductString, op::getVendorVersion, op::vendorSpecific, op::canDo,
-    op::getTailSize, op::getParameterProperties, op::getVstVersion, op::editKeyDown,
-    op::editKeyUp, op::setEditKnobMode, op::getCurrentMidiProgram, op::getSpeakerArrangement,
-    op::startProcess, op::stopProcess, op::setProcessPrecision, op::kitRedrawBytes};
+constexpr int32_t kOpcodes[] = {op::open,
+                                op::setProgram,
+                                op::getProgram,
+                                op::setProgramName,
+                                op::getProgramName,
+                                op::getParamLabel,
+                                op::getParamDisplay,
+                                op::getParamName,
+                                op::setSampleRate,
+                                op::setBlockSize,
+                                op::mainsChanged,
+                                op::editGetRect,
+                                op::editOpen,
+                                op::editClose,
+                                op::editIdle,
+                                op::identify,
+                                op::getChunk,
+                                op::setChunk,
+                                op::processEvents,
+                                op::canBeAutomated,
+                                op::string2Parameter,
+                                op::getProgramNameIndexed,
+                                op::getInputProperties,
+                                op::getOutputProperties,
+                                op::getPlugCategory,
+                                op::setSpeakerArrangement,
+                                op::setBypass,
+                                op::getEffectName,
+                                op::getVendorString,
+                                op::getProductString,
+                                op::getVendorVersion,
+                                op::vendorSpecific,
+                                op::canDo,
+                                op::getTailSize,
+                                op::getParameterProperties,
+                                op::getVstVersion,
+                                op::editKeyDown,
+                                op::editKeyUp,
+                                op::setEditKnobMode,
+                                op::getCurrentMidiProgram,
+                                op::getSpeakerArrangement,
+                                op::startProcess,
+                                op::stopProcess,
+                                op::setProcessPrecision,
+                                op::kitRedrawBytes};
 
 // Room for any record an opcode outside the text ones may fill (pin and parameter
 // properties, events): larger than each of them.
@@ -53,8 +86,9 @@ intptr_t pickValue(FuzzedDataProvider& input)
 
 float pickFloat(FuzzedDataProvider& input)
 {
-    static constexpr float kRates[] = {0.0f, -1.0f, 1.0f, 8.0f, 50.0f, 22050.0f, 44100.0f,
-                                       48000.0f, 96000.0f, 192000.0f, 1e9f, INFINITY, NAN};
+    static constexpr float kRates[] = {0.0f,     -1.0f,    1.0f,     8.0f,     50.0f,
+                                       22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f,
+                                       1e9f,     INFINITY, NAN};
     return input.ConsumeBool() ? input.PickValueInArray(kRates)
                                : input.ConsumeFloatingPoint<float>();
 }

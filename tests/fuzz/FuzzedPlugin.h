@@ -47,8 +47,8 @@ public:
         effect = host.effect();
     }
 
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0,
-                      void* ptr = nullptr, float opt = 0.0f)
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f)
     {
         return host.dispatch(opcode, index, value, ptr, opt);
     }
@@ -60,7 +60,8 @@ public:
     {
         void* data = nullptr;
         const intptr_t size = dispatch(op::getChunk, programOnly ? 1 : 0, 0, &data);
-        check(size == (programOnly ? 76 : 760), "a chunk is 76 bytes for a program, 760 for the bank");
+        check(size == (programOnly ? 76 : 760),
+              "a chunk is 76 bytes for a program, 760 for the bank");
         check(data != nullptr, "a chunk has data");
         const auto* bytes = static_cast<const uint8_t*>(data);
         return std::vector<uint8_t>(bytes, bytes + size);

@@ -6,8 +6,8 @@
 // apart from the code under test.
 
 #include "tests/fuzz/Promise.h"
-#include "tools/tarvello/commands/JsonWriter.h"
 #include "tools/tarvello/audio/Utf8Text.h"
+#include "tools/tarvello/commands/JsonWriter.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -15,14 +15,14 @@ constexpr size_t kBlockFrames = 64;
 void setChunk(Instance& instance, FuzzedDataProvider& input, bool programOnly)
 {
     const size_t expected = programOnly ? 76 : 760;
-    const size_t size = input.ConsumeBool() ? expected : input.ConsumeIntegralInRange<size_t>(0, 800);
+    const size_t size =
+        input.ConsumeBool() ? expected : input.ConsumeIntegralInRange<size_t>(0, 800);
     std::vector<uint8_t> data = input.ConsumeBytes<uint8_t>(size);
     data.resize(size); // an input that ran out is padded with zeros
 
     const VisibleState before(instance);
-    const intptr_t taken =
-        instance.dispatch(op::setChunk, programOnly ? 1 : 0, static_cast<intptr_t>(size),
-                          data.data());
+    const intptr_t taken = instance.dispatch(op::setChunk, programOnly ? 1 : 0,
+                                             static_cast<intptr_t>(size), data.data());
     if (taken == 0)
     {
         check(VisibleState(instance) == before, "a refused chunk changes nothing");
@@ -37,8 +37,8 @@ void roundTrip(Instance& instance, bool programOnly)
 {
     std::vector<uint8_t> saved = instance.chunk(programOnly);
     const VisibleState before(instance);
-    check(instance.dispatch(op::setChunk, programOnly ? 1 : 0,
-                            static_cast<intptr_t>(saved.size()), saved.data()) == 1,
+    check(instance.dispatch(op::setChunk, programOnly ? 1 : 0, static_cast<intptr_t>(saved.size()),
+                            saved.data()) == 1,
           "a chunk the plug-in handed out is taken back");
     check(VisibleState(instance) == before, "restoring a saved chunk changes nothing");
 }

@@ -30,9 +30,8 @@ enum class Input
     plusInfinity,
     minusInfinity,
 };
-constexpr Input kInputs[] = {Input::hum,      Input::square, Input::silence,
-                             Input::denormal, Input::nan,    Input::plusInfinity,
-                             Input::minusInfinity};
+constexpr Input kInputs[] = {Input::hum, Input::square,       Input::silence,      Input::denormal,
+                             Input::nan, Input::plusInfinity, Input::minusInfinity};
 
 bool isFinite(Input kind)
 {
@@ -145,7 +144,8 @@ struct SavedState
         const intptr_t size = p.dispatch(op::getChunk, programOnly ? 1 : 0, 0, &data);
         if (data == nullptr || size <= 0)
             return {};
-        return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        return std::vector<uint8_t>(static_cast<uint8_t*>(data),
+                                    static_cast<uint8_t*>(data) + size);
     }
     bool operator==(const SavedState& other) const
     {
@@ -284,12 +284,11 @@ TEST(ValidatorHost, AFiniteBlockNearTheFloatLimitLeavesTheNextBlocksFinite)
         float value;
     };
     for (const float loud : {-0x1.6c98p+120f, 1e30f, 1e37f, 3e38f})
-        for (const Change change : {Change{1, 0.0f}, Change{1, 1.0f}, Change{2, 1.0f},
-                                    Change{0, 0.0f}, Change{0, 1.0f}})
+        for (const Change change :
+             {Change{1, 0.0f}, Change{1, 1.0f}, Change{2, 1.0f}, Change{0, 0.0f}, Change{0, 1.0f}})
         {
             SCOPED_TRACE(std::to_string(loud) + ", then parameter " +
-                         std::to_string(change.parameter) + " at " +
-                         std::to_string(change.value));
+                         std::to_string(change.parameter) + " at " + std::to_string(change.value));
             LoadedPlugin p;
             ASSERT_NO_FATAL_FAILURE(p.load());
             p.resume();

@@ -151,8 +151,8 @@ TEST(ParameterDeclaration, DeclarationsBeyondTheLimitsFailTheParse)
         {"<p name='Gain' nTracks='" + std::to_string(limit + 1) + "'/>", -1, tooMany},
         {"<p name='Gain' nTracks='2147483647'/>", -1, tooMany},
         // A name so long that the copies' numbers are cut off: the copies replace each other.
-        {"<p name='" + std::string(70, 'n') + "' nTracks='" + std::to_string(limit + 1) + "'/>",
-         -1, tooMany},
+        {"<p name='" + std::string(70, 'n') + "' nTracks='" + std::to_string(limit + 1) + "'/>", -1,
+         tooMany},
         // Declared again, the copies replace those listed.
         {"<p name='Gain' nTracks='" + std::to_string(limit - 1) +
              "'/><p name='Freq'/><p name='Gain' nTracks='" + std::to_string(limit - 1) + "'/>",

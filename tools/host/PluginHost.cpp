@@ -11,7 +11,10 @@ thread_local PluginHost* hostBeingLoaded = nullptr;
 
 PluginHost::PluginHost() = default;
 
-PluginHost::~PluginHost() { unload(); }
+PluginHost::~PluginHost()
+{
+    unload();
+}
 
 bool PluginHost::load(const std::string& path, bool sendOpen)
 {
@@ -91,8 +94,8 @@ std::vector<int32_t> PluginHost::hostOpcodesSeen() const
 intptr_t PluginHost::callback(vst2::EffectRecord* effect, int32_t opcode, int32_t index,
                               intptr_t value, void* ptr, float opt)
 {
-    PluginHost* host = (effect && effect->user) ? static_cast<PluginHost*>(effect->user)
-                                                : hostBeingLoaded;
+    PluginHost* host =
+        (effect && effect->user) ? static_cast<PluginHost*>(effect->user) : hostBeingLoaded;
     return host ? host->answer(opcode, index, value, ptr, opt) : 0;
 }
 

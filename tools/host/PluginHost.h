@@ -34,8 +34,8 @@ public:
     vst2::EffectRecord* effect() const { return effect_; }
     const std::string& error() const { return error_; }
 
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0,
-                      void* ptr = nullptr, float opt = 0.0f) const;
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f) const;
 
     // What the host answers to the version query (1); 0 makes a well-behaved plug-in refuse.
     void setVersionAnswer(intptr_t version) { versionAnswer_ = version; }

@@ -67,8 +67,7 @@ TEST_F(InputFixture, ButtonsAndModifiersArriveAsTheKitsBits)
         host.release(c.button);
         if (c.modifierKey != 0)
             host.keyUp(c.modifierKey);
-        ASSERT_TRUE(idleUntil([&] { return control->mouse.size() >= 2; }))
-            << "button " << c.button;
+        ASSERT_TRUE(idleUntil([&] { return control->mouse.size() >= 2; })) << "button " << c.button;
         EXPECT_EQ(control->mouse[0].what, "down");
         EXPECT_EQ(control->mouse[0].buttons & ~kDoubleClick, c.expected) << "button " << c.button;
         EXPECT_EQ(control->mouse[0].where, CPoint(insideX - 20, insideY - 20))
@@ -83,10 +82,12 @@ TEST_F(InputFixture, DragFollowsThePointerAndTellsTheEditorOfTheGesture)
     host.moveTo(frameWindow(), insideX, insideY);
     host.press(1);
     host.moveTo(frameWindow(), insideX + 30, insideY - 40); // beyond the control: still its drag
-    ASSERT_TRUE(idleUntil([&] {
-        return !control->mouse.empty() && control->mouse.back().where ==
-                                               CPoint(insideX + 10, insideY - 60);
-    }));
+    ASSERT_TRUE(idleUntil(
+        [&]
+        {
+            return !control->mouse.empty() &&
+                   control->mouse.back().where == CPoint(insideX + 10, insideY - 60);
+        }));
     EXPECT_EQ(control->mouse.back().what, "drag");
     EXPECT_TRUE((control->mouse.back().buttons & kLButton) != 0);
     host.release(1);

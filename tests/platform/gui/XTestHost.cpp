@@ -33,7 +33,8 @@ XTestHost::XTestHost()
 {
     if (std::getenv("DISPLAY") == nullptr)
     {
-        error = "DISPLAY is not set: the GUI tests need an X server (run them through ctest or tests/xvfb-launcher)";
+        error = "DISPLAY is not set: the GUI tests need an X server (run them through ctest or "
+                "tests/xvfb-launcher)";
         return;
     }
     int screenNumber = 0;
@@ -130,8 +131,7 @@ void XTestHost::pump(const std::function<void()>& idle, int count)
     }
 }
 
-bool XTestHost::pumpUntil(const std::function<void()>& idle,
-                          const std::function<bool()>& condition)
+bool XTestHost::pumpUntil(const std::function<void()>& idle, const std::function<bool()>& condition)
 {
     for (int i = 0; i < 200; ++i)
     {
@@ -147,15 +147,14 @@ bool XTestHost::pumpUntil(const std::function<void()>& idle,
 Image XTestHost::capture(uint32_t window)
 {
     Image image;
-    Freed geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window),
-                                          nullptr));
+    Freed geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
     if (!geometry)
         return image;
-    Freed reply(xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                      geometry->height, ~0u),
-        nullptr));
+    Freed reply(xcb_get_image_reply(connection,
+                                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                                                  0, geometry->width, geometry->height, ~0u),
+                                    nullptr));
     if (!reply)
         return image;
     image.width = geometry->width;
@@ -269,9 +268,15 @@ void XTestHost::moveTo(uint32_t window, int x, int y)
         fake(XCB_MOTION_NOTIFY, 0, translated->dst_x, translated->dst_y);
 }
 
-void XTestHost::press(int button) { fake(XCB_BUTTON_PRESS, static_cast<uint8_t>(button)); }
+void XTestHost::press(int button)
+{
+    fake(XCB_BUTTON_PRESS, static_cast<uint8_t>(button));
+}
 
-void XTestHost::release(int button) { fake(XCB_BUTTON_RELEASE, static_cast<uint8_t>(button)); }
+void XTestHost::release(int button)
+{
+    fake(XCB_BUTTON_RELEASE, static_cast<uint8_t>(button));
+}
 
 void XTestHost::click(uint32_t window, int x, int y, int button)
 {
@@ -298,9 +303,15 @@ uint8_t XTestHost::keycodeOf(uint32_t keysym)
     return code;
 }
 
-void XTestHost::keyDown(uint32_t keysym) { fake(XCB_KEY_PRESS, keycodeOf(keysym)); }
+void XTestHost::keyDown(uint32_t keysym)
+{
+    fake(XCB_KEY_PRESS, keycodeOf(keysym));
+}
 
-void XTestHost::keyUp(uint32_t keysym) { fake(XCB_KEY_RELEASE, keycodeOf(keysym)); }
+void XTestHost::keyUp(uint32_t keysym)
+{
+    fake(XCB_KEY_RELEASE, keycodeOf(keysym));
+}
 
 void XTestHost::typeKey(uint32_t keysym)
 {
@@ -400,7 +411,10 @@ uint8_t XTestHost::mapSpareKey(uint32_t keysym)
     return 0;
 }
 
-void XTestHost::unmapKey(uint8_t keycode) { setKeysyms(keycode, XCB_NO_SYMBOL); }
+void XTestHost::unmapKey(uint8_t keycode)
+{
+    setKeysyms(keycode, XCB_NO_SYMBOL);
+}
 
 void XTestHost::setKeysyms(uint8_t keycode, uint32_t keysym)
 {

@@ -88,8 +88,9 @@ TEST(Lv2RealTime, AnnouncedBlockLengthsDoNotSizeTheInstance)
             for (float sample : instance.run(input, frames))
                 ASSERT_TRUE(std::isfinite(sample)) << uri;
         }
-        EXPECT_LE(largest[1], largest[0]) << uri << ": its largest allocation, announced "
-                                                    "2^31 - 1 frames against 8192";
+        EXPECT_LE(largest[1], largest[0]) << uri
+                                          << ": its largest allocation, announced "
+                                             "2^31 - 1 frames against 8192";
     }
 }
 

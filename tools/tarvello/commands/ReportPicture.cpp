@@ -4,9 +4,9 @@
 #include "tools/tarvello/analysis/PowerSpectrum.h"
 #include "tools/tarvello/analysis/ReportNumbers.h"
 #include "tools/tarvello/audio/OutputFile.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 #include "tools/tarvello/commands/PngWriter.h"
 #include "tools/tarvello/commands/TextFormat.h"
-#include "tools/tarvello/audio/Utf8Text.h"
 
 #include <cairo.h>
 

@@ -1,9 +1,9 @@
 #include "tools/tarvello/audio/OutputFile.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/Commands.h"
 #include "tools/tarvello/commands/PngWriter.h"
-#include "tools/tarvello/audio/Utf8Text.h"
 #include "tools/tarvello/hosting/EditorSnapshot.h"
 #include "tools/tarvello/hosting/PluginSession.h"
 

@@ -4,10 +4,10 @@
 #include "tools/tarvello/analysis/HumTracker.h"
 #include "tools/tarvello/analysis/ReportNumbers.h"
 #include "tools/tarvello/analysis/Sensitivity.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 #include "tools/tarvello/commands/AnalysisOptions.h"
 #include "tools/tarvello/commands/PluginFacts.h"
 #include "tools/tarvello/commands/TextFormat.h"
-#include "tools/tarvello/audio/Utf8Text.h"
 #include "tools/tarvello/hosting/PresetFile.h"
 
 namespace

@@ -2,10 +2,10 @@
 // Tarvello.so (or runs any other VST 2 effect over a file).
 
 #include "tools/tarvello/audio/InterruptCleanup.h"
+#include "tools/tarvello/audio/Utf8Text.h"
 #include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/CommandLine.h"
 #include "tools/tarvello/commands/Commands.h"
-#include "tools/tarvello/audio/Utf8Text.h"
 
 #include <cstdio>
 #include <cstring>

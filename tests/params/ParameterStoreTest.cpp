@@ -251,7 +251,9 @@ TEST(ParameterStore, ConcurrentSetAndTakeLoseNoChange)
                 }
                 else
                 {
+                    // Idle between rounds without holding a core from the main thread.
                     acknowledged.store(p);
+                    std::this_thread::yield();
                 }
             }
         });
@@ -305,7 +307,9 @@ TEST(ParameterStore, ResetAgainstASetterLeavesNoMarkUncounted)
                 }
                 else
                 {
+                    // Idle between rounds without holding a core from the main thread.
                     acknowledged.store(p);
+                    std::this_thread::yield();
                 }
             }
         });

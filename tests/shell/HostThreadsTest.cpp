@@ -247,7 +247,11 @@ TEST(HostThreads, AutomationDuringRebuildsLosesNoChange)
                     p.setParameter(static_cast<int32_t>(draws.next() % 3),
                                    static_cast<float>(draws.next() % 1000) / 999.0f);
                 else
+                {
+                    // Idle between rounds without holding a core from the main thread.
                     acknowledged.store(k);
+                    std::this_thread::yield();
+                }
             }
         });
     StereoBlock silence(kBlock);

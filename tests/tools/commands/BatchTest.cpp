@@ -272,6 +272,29 @@ TEST_F(Batch, DetectAndReportTakeSeveralFilesAndSpeakJson)
     EXPECT_TRUE(std::filesystem::exists(folder_ / "pictures" / "clean-high.png"));
 }
 
+TEST_F(Batch, ProgressNamesFromOutsideReachTheTerminalEscaped)
+{
+    // A name that clears the screen and is not UTF-8; the progress lines show it as every
+    // message does.
+    const std::string name = file("take \x1b[2J\xe9.wav");
+    writeTake("take \x1b[2J\xe9.wav", 50.0);
+    ASSERT_EQ(tarvello({"process", name, file("clean.wav"), "-q", "--preset", "50"}).status, 0);
+    const std::vector<std::string> runs[] = {
+        {"detect", name},
+        {"report", name, file("clean.wav"), "-o", file("r.png")},
+        {"process", name, file("auto.wav"), "--frequency", "auto"},
+    };
+    for (const auto& run : runs)
+    {
+        const RunResult result = tarvello(run);
+        EXPECT_EQ(result.status, 0) << run[0] << ": " << result.err;
+        EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << run[0] << ": " << result.err;
+        EXPECT_EQ(result.err.find("\xe9"), std::string::npos) << run[0] << ": " << result.err;
+        EXPECT_NE(result.err.find("take \\x1B[2J\xef\xbf\xbd.wav"), std::string::npos)
+            << run[0] << ": " << result.err;
+    }
+}
+
 TEST_F(Batch, PipesCarryWavAndFlacAndTheResidualIsWhatWasRemoved)
 {
     writeTake("take.wav", 50.0);

@@ -14,8 +14,10 @@ Progress::Style Progress::styleFor(bool quiet)
     return isatty(fileno(stderr)) ? Style::bar : Style::percentage;
 }
 
+// The label names files from outside, so it is escaped as every other line is.
 Progress::Progress(std::string label, int64_t total, Style style, std::FILE* out)
-    : label_(std::move(label)), total_(std::max<int64_t>(total, 1)), style_(style), out_(out)
+    : label_(Utf8Text::printable(label)), total_(std::max<int64_t>(total, 1)), style_(style),
+      out_(out)
 {
 }
 

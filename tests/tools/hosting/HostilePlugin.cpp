@@ -2,7 +2,9 @@
 // by the environment variable HOSTILE_PLUGIN when the host loads it:
 //   abort, segfault, overflow
 //                    crash in the tenth processing block (overflow: the stack's end)
+//   exit             call exit(3) in the tenth processing block
 //   endless-delay    report an initial delay of 2^31 - 1 frames
+//   endless-programs report 2^31 - 1 programs
 //   (anything else)  pass the audio through
 // Whatever the mode, its names are Latin-1 text with terminal escape sequences in them.
 
@@ -117,6 +119,8 @@ void processReplacing(EffectRecord* effect, float** inputs, float** outputs, int
             *nowhere = 1;
         if (self->mode == "overflow")
             descend(0);
+        if (self->mode == "exit")
+            std::exit(3);
     }
     for (int c = 0; c < 2; ++c)
         std::memmove(outputs[c], inputs[c], sizeof(float) * static_cast<std::size_t>(frames));
@@ -144,7 +148,7 @@ extern "C" __attribute__((visibility("default"))) EffectRecord* VSTPluginMain(Ho
     record.setParameter = setParameter;
     record.getParameter = getParameter;
     record.processReplacing = processReplacing;
-    record.numPrograms = 2;
+    record.numPrograms = self->mode == "endless-programs" ? std::numeric_limits<int32_t>::max() : 2;
     record.numParams = 1;
     record.numInputs = 2;
     record.numOutputs = 2;

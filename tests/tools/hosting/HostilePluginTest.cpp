@@ -9,10 +9,10 @@
 
 namespace
 {
-// A third-party plug-in behind --plugin that crashes, reports an endless delay or names
-// itself in another encoding with terminal escape sequences: the command line ends with the
-// crash's signal and leaves no temporary file, refuses the delay, and prints every name as
-// valid UTF-8 with its control characters escaped.
+// A third-party plug-in behind --plugin that crashes or exits, reports an endless delay or
+// endless programs, or names itself in another encoding with terminal escape sequences: the
+// command line ends as the plug-in made it end and leaves no temporary file, refuses the
+// counts, and prints every name as valid UTF-8 with its control characters escaped.
 class HostilePlugin : public TempFolder
 {
 protected:
@@ -55,46 +55,65 @@ bool isUtf8(const std::string& text, const std::string& scratch)
     return runProgram("/usr/bin/iconv", {"-f", "UTF-8", "-t", "UTF-8", scratch}).status == 0;
 }
 
-TEST_F(HostilePlugin, ACrashRemovesTheTemporaryFilesAndEndsWithItsSignal)
+TEST_F(HostilePlugin, ACrashOrAnExitRemovesTheTemporaryFilesAndEndsAsItDid)
 {
     writeAudio(file("in.wav"), makeSignal(48000, 2, 1.0, {{440, 0.1}}));
     std::filesystem::create_directory(folder_ / "out");
     const struct
     {
         const char* mode;
-        int signal;
-    } crashes[] = {{"abort", SIGABRT}, {"segfault", SIGSEGV}, {"overflow", SIGSEGV}};
+        int status;
+    } crashes[] = {{"abort", 128 + SIGABRT},
+                   {"segfault", 128 + SIGSEGV},
+                   {"overflow", 128 + SIGSEGV},
+                   {"exit", 3}};
     for (const auto& crash : crashes)
     {
         // Alone, with the residual's temporary too, and as one of a batch on several threads.
         const RunResult alone =
             withPlugin(crash.mode, {"process", file("in.wav"), file("out/alone.wav"), "--residual",
                                     file("out/residual.wav"), "--block", "64"});
-        EXPECT_EQ(alone.status, 128 + crash.signal) << crash.mode << ": " << alone.err;
+        EXPECT_EQ(alone.status, crash.status) << crash.mode << ": " << alone.err;
         for (const char* name : {"a.wav", "b.wav", "c.wav"})
             std::filesystem::copy_file(folder_ / "in.wav", folder_ / name,
                                        std::filesystem::copy_options::overwrite_existing);
         const RunResult batch =
             withPlugin(crash.mode, {"process", file("a.wav"), file("b.wav"), file("c.wav"), "-o",
                                     file("out"), "--jobs", "3", "--block", "64"});
-        EXPECT_EQ(batch.status, 128 + crash.signal) << crash.mode << ": " << batch.err;
+        EXPECT_EQ(batch.status, crash.status) << crash.mode << ": " << batch.err;
         EXPECT_EQ(temporaries("out"), std::vector<std::string>{}) << crash.mode;
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder_ / "out"));
 }
 
-TEST_F(HostilePlugin, AnEndlessDelayIsRefusedAtOnce)
+TEST_F(HostilePlugin, EndlessCountsAreRefusedAtOnce)
 {
     writeAudio(file("in.wav"), makeSignal(48000, 2, 2.0, {{440, 0.1}}));
-    const RunResult result =
-        withPlugin("endless-delay", {"process", file("in.wav"), file("out.wav"), "-q"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find(" reports a delay of 2147483647 frames (44739 s at 48000 Hz); this "
-                              "host compensates at most 10 s\n"),
-              std::string::npos)
-        << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_EQ(entries(), std::vector<std::string>{"in.wav"});
+    const struct
+    {
+        const char* mode;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"endless-delay",
+         {"process", file("in.wav"), file("out.wav"), "-q"},
+         " reports a delay of 2147483647 frames (44739 s at 48000 Hz); this host compensates at "
+         "most 10 s\n"},
+        {"endless-programs",
+         {"info"},
+         ": the plug-in reports 2147483647 programs; this host takes 0 to 100000\n"},
+        {"endless-programs",
+         {"preset", "export", file("bank.fxb")},
+         ": the plug-in reports 2147483647 programs; this host takes 0 to 100000\n"},
+    };
+    for (const auto& refused : cases)
+    {
+        const RunResult result = withPlugin(refused.mode, refused.args);
+        EXPECT_EQ(result.status, 1) << refused.args[0];
+        EXPECT_NE(result.err.find(refused.message), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(entries(), std::vector<std::string>{"in.wav"});
+    }
 }
 
 TEST_F(HostilePlugin, ForeignNamesComeOutAsUtf8WithTheirControlsEscaped)

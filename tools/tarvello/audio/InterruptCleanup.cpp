@@ -31,7 +31,7 @@ constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
 
 // Only async-signal-safe calls. The signal is raised again with its default action: it is
 // delivered when the handler returns (a crash's faulting instruction would fault again anyway).
-extern "C" void removeAndEnd(int signal)
+void removeRemembered()
 {
     // Set before the makers are counted, as a maker counts itself before it reads this: one
     // of the two sees the other (both in one sequentially consistent order).
@@ -42,8 +42,21 @@ extern "C" void removeAndEnd(int signal)
     for (std::atomic<const char*>& slot : slots)
         if (const char* path = slot.load())
             unlink(path);
+}
+
+extern "C" void removeAndEnd(int signal)
+{
+    removeRemembered();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+// A plug-in that calls exit() in the middle of a file ends the process without a signal.
+// Every file is committed or removed before the program itself ends, so nothing is left
+// to remove then.
+extern "C" void removeAtExit()
+{
+    removeRemembered();
 }
 
 std::size_t crashStackSize()
@@ -66,6 +79,8 @@ void InterruptCleanup::install()
     for (const int signal : crashes)
         sigaction(signal, &action, nullptr);
     static CrashStack mainThread;
+    std::atexit(removeAtExit);
+    std::at_quick_exit(removeAtExit);
 }
 
 int InterruptCleanup::remember(const std::string& path)

@@ -2,8 +2,9 @@
 // Temporary files that an interrupted or crashed run must not leave behind. Ctrl-C, a
 // terminal hang-up or a kill, and a crash (a plug-in that aborts or touches memory it does not
 // own) remove every registered temporary file before the process ends as the signal asks, so
-// its exit status still shows the signal; a reader that closes a pipe early makes the write
-// fail (and its file be removed) instead of ending the process where it stands.
+// its exit status still shows the signal; a plug-in that calls exit() or quick_exit() has
+// them removed as well. A reader that closes a pipe early makes the write fail (and its file
+// be removed) instead of ending the process where it stands.
 
 #include <string>
 

@@ -9,6 +9,17 @@ namespace
 // Larger than any limit a plug-in honours, so a careless one cannot overrun it.
 constexpr std::size_t textBufferSize = 512;
 
+// More parameters or programs than any real plug-in has: a scan of 2^31 - 1 programs would
+// not end.
+constexpr int32_t mostEntries = 100000;
+
+void requireSaneCount(const std::string& path, int32_t count, const char* what)
+{
+    if (count < 0 || count > mostEntries)
+        throw HostingError(path + ": the plug-in reports " + std::to_string(count) + " " + what +
+                           "; this host takes 0 to " + std::to_string(mostEntries));
+}
+
 vst2::SpeakerArrangement arrangementFor(int channels)
 {
     vst2::SpeakerArrangement arrangement{};
@@ -28,6 +39,8 @@ PluginSession::PluginSession(const std::string& path) : path_(path)
         !(record.flags & vst2::EffectFlags::canReplacing))
         throw HostingError(path + ": the plug-in has no audio output this host can drive "
                                   "(it needs processReplacing)");
+    requireSaneCount(path, record.numParams, "parameters");
+    requireSaneCount(path, record.numPrograms, "programs");
 }
 
 PluginSession::~PluginSession()

@@ -1,6 +1,7 @@
 #include "dsp/APTarvelloAlgo.h"
 
 #include "dsp/HarmonicNotchBank.h"
+#include "dsp/SampleLimit.h"
 
 #include <cmath>
 
@@ -8,15 +9,6 @@ namespace
 {
 constexpr int32_t harmonicCapacity = 16;
 constexpr float defaultFundamental = 50.0f;
-// Beyond this magnitude (about +400 dBFS) a sample is no audio but a fault of whatever made
-// it; below it, every notch state stays finite through a chain of 16 notches.
-constexpr float largestSample = 1e20f;
-
-bool filterable(float sample)
-{
-    return std::fabs(sample) <= largestSample; // false for NaN too
-}
-
 // Whether every sample of the chunk can be filtered. A branch-free test of the whole chunk,
 // so that clean audio pays one comparison per sample and nothing else.
 bool allFilterable(float** input, int32_t channels, int32_t count)
@@ -26,7 +18,7 @@ bool allFilterable(float** input, int32_t channels, int32_t count)
     {
         const float* samples = input[c];
         for (int32_t i = 0; i < count; ++i)
-            clean &= filterable(samples[i]);
+            clean &= isAudioSample(samples[i]);
     }
     return clean;
 }
@@ -100,7 +92,7 @@ void APTarvelloAlgo::processChunk(float** input, float** output, int32_t count)
         const float* samples = input[c];
         float* cleaned = output[c];
         for (int32_t i = 0; i < count; ++i)
-            cleaned[i] = filterable(samples[i]) ? samples[i] : 0.0f;
+            cleaned[i] = isAudioSample(samples[i]) ? samples[i] : 0.0f;
     }
     bank->process(output, output, count);
 }

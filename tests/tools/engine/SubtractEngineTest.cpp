@@ -223,6 +223,28 @@ TEST(SubtractProgramme, LeavesTonesBesideTheHarmonicsAlone)
     }
 }
 
+// A sample far beyond any audio (or none at all) is a dropout, as in the plug-in: the output
+// is that of the same input with a 0 there, and nothing of it reaches the fits of the
+// windows around it.
+TEST(SubtractFaults, ASampleBeyondAnyAudioIsADropout)
+{
+    constexpr int rate = 48000;
+    const HumShape shape = comb(50.0, 8, -40.0);
+    const Planar clean = sum({speechLike(rate, 8.0, -20.0, 3u), speechLike(rate, 8.0, -20.0, 4u)},
+                             makeHum(shape, rate, 8.0, 2, 6u), 1.0);
+    const HumTrack track = trackOf(shape, rate, 8.0);
+    constexpr std::size_t at = 3 * rate + 17;
+    Planar dropout = clean;
+    dropout[1][at] = 0.0;
+    const Planar expected = runEngine(dropout, track);
+    for (const double fault : {2e38, -1e30, HUGE_VAL, std::nan("")})
+    {
+        Planar faulty = clean;
+        faulty[1][at] = fault;
+        EXPECT_EQ(runEngine(faulty, track), expected) << fault;
+    }
+}
+
 // Every vector path gives the same bits, and so does every way of cutting the audio into
 // chunks.
 TEST(SubtractPaths, GiveTheSameBitsOnEveryPathAndChunking)

@@ -1,5 +1,7 @@
 #include "tools/tarvello/engine/HumSubtractor.h"
 
+#include "dsp/SampleLimit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -164,7 +166,8 @@ void HumSubtractor::subtract(const float* in, float* out, int64_t frames)
         for (int c = 0; c < channels_; ++c)
         {
             const std::size_t s = static_cast<std::size_t>(i * channels_ + c);
-            out[s] = static_cast<float>(static_cast<double>(in[s]) - hum_[c][n]);
+            const float sample = isAudioSample(in[s]) ? in[s] : 0.0f; // as the plug-in does
+            out[s] = static_cast<float>(static_cast<double>(sample) - hum_[c][n]);
         }
     }
 }

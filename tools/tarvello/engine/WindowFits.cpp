@@ -1,5 +1,7 @@
 #include "tools/tarvello/engine/WindowFits.h"
 
+#include "dsp/SampleLimit.h"
+
 WindowFits::WindowFits(const HarmonicPhase& phase, const FitGeometry& geometry, int channels,
                        OscillatorKernels kernels)
     : phase_(phase), geometry_(geometry), channels_(channels), kernels_(kernels),
@@ -31,7 +33,11 @@ void WindowFits::add(const float* interleaved, int64_t frames)
     for (int64_t i = 0; i < frames; ++i)
     {
         for (int c = 0; c < channels_; ++c)
-            block_[c][filled_] = interleaved[i * channels_ + c];
+        {
+            // One sample far beyond any audio would outweigh every window it falls in.
+            const float sample = interleaved[i * channels_ + c];
+            block_[c][filled_] = isAudioSample(sample) ? sample : 0.0f;
+        }
         if (++filled_ == geometry_.blockFrames)
         {
             analyseBlock();

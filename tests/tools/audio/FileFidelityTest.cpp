@@ -544,5 +544,17 @@ TEST_F(FileFidelity, TheOutputEncodingCanBeChosenWhereTheContainerHoldsIt)
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_FALSE(std::filesystem::exists(folder_ / c.output));
     }
+
+    // The subtraction engine writes what is asked for, and refuses the same.
+    const auto subtract = [&](const std::string& output)
+    {
+        return runTarvello({"process", file("pcm16.wav"), file(output), "--engine", "subtract",
+                            "--frequency", "50", "--encoding", "float", "-q"});
+    };
+    ASSERT_EQ(subtract("subtracted.wav").status, 0);
+    EXPECT_EQ(formatOf("subtracted.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    const RunResult flac = subtract("subtracted.flac");
+    EXPECT_EQ(flac.status, 1);
+    EXPECT_NE(flac.err.find("cannot hold 32 bit float"), std::string::npos) << flac.err;
 }
 } // namespace

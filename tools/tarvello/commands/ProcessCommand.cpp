@@ -306,8 +306,8 @@ void processBySubtraction(const ProcessJob& job, const ProcessOptions& options, 
                           Progress& share, bool several, const Say& say)
 {
     AudioReader reader(job.input);
-    const OutputFormat format =
-        outputFormatFor(job.output, reader.format(), reader.channels(), reader.sampleRate());
+    const OutputFormat format = outputFormatFor(job.output, reader.format(), reader.channels(),
+                                                reader.sampleRate(), options.encoding);
     const HumToSubtract hum = humToSubtract(reader, options, several, display, say);
     std::unique_ptr<HumSubtractor> engine;
     Dither dither = options.dither;

@@ -556,5 +556,13 @@ TEST_F(FileFidelity, TheOutputEncodingCanBeChosenWhereTheContainerHoldsIt)
     const RunResult flac = subtract("subtracted.flac");
     EXPECT_EQ(flac.status, 1);
     EXPECT_NE(flac.err.find("cannot hold 32 bit float"), std::string::npos) << flac.err;
+
+    // An extension that names no format still says so when the encoding is given.
+    const RunResult unnamed = process("pcm16.wav", "out.voc", {"--encoding", "pcm24"});
+    ASSERT_EQ(unnamed.status, 0) << unnamed.err;
+    EXPECT_EQ(formatOf("out.voc"), SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    EXPECT_NE(unnamed.err.find("the extension .voc names no format tarvello writes; writing WAV"),
+              std::string::npos)
+        << unnamed.err;
 }
 } // namespace

@@ -163,8 +163,15 @@ OutputFormat outputFormatFor(const std::string& outputPath, int inputFormat, int
         if (!writable(format, channels, sampleRate))
             format = container->major | container->defaultSubtype;
     }
+    const std::string unknownExtension =
+        container == std::end(containers) && !extension.empty()
+            ? "the extension ." + extension + " names no format tarvello writes; writing "
+            : "";
     if (encoding != 0)
-        return {withEncoding(format, encoding, channels, sampleRate), {}};
+    {
+        const int asked = withEncoding(format, encoding, channels, sampleRate);
+        return {asked, unknownExtension.empty() ? "" : unknownExtension + describeFormat(asked)};
+    }
     if (!writable(format, channels, sampleRate))
         throw AudioError("cannot write " + outputPath + " as " + describeFormat(format) + " at " +
                          std::to_string(sampleRate) +
@@ -173,9 +180,8 @@ OutputFormat outputFormatFor(const std::string& outputPath, int inputFormat, int
     if ((format & SF_FORMAT_SUBMASK) != (inputFormat & SF_FORMAT_SUBMASK))
         chosen.note = containerName(format) + " cannot hold the input's " +
                       encodingName(inputFormat) + "; writing " + encodingName(format);
-    else if (container == std::end(containers) && !extension.empty())
-        chosen.note = "the extension ." + extension + " names no format tarvello writes; " +
-                      "writing the input's " + describeFormat(format);
+    else if (!unknownExtension.empty())
+        chosen.note = unknownExtension + "the input's " + describeFormat(format);
     return chosen;
 }
 

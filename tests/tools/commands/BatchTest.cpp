@@ -331,13 +331,29 @@ TEST_F(Batch, PipesCarryWavAndFlacAndTheResidualIsWhatWasRemoved)
     ASSERT_EQ(flac.status, 0) << flac.err;
     EXPECT_EQ(flac.out.substr(0, 4), "fLaC");
 
-    // A recorder streaming a WAV cannot fill in its length: the header's guess is no damage.
+    // A stream shorter than its header says is processed as far as it goes, never refused
+    // (a recorder may not know the length), and said unless the length is one no stream
+    // reaches.
     writeAudio(file("stream.wav"), input, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     std::filesystem::resize_file(folder_ / "stream.wav", 44 + 4 * 1000);
-    ASSERT_EQ(
-        tarvello(withSettings({"process", "-", file("streamed.wav")}), file("stream.wav")).status,
-        0);
-    EXPECT_EQ(readAudio(file("streamed.wav")).frames(), 1000);
+    const std::string cutNote = "note: standard input ended early: its data chunk declares " +
+                                std::to_string(4 * input.frames()) +
+                                " bytes of audio, only 4000 came";
+    for (const bool lengthKnown : {true, false})
+    {
+        if (!lengthKnown)
+        {
+            std::fstream header(file("stream.wav"),
+                                std::ios::in | std::ios::out | std::ios::binary);
+            header.seekp(40);
+            header.write("\xFF\xFF\xFF\x7F", 4); // the data chunk's size
+        }
+        const RunResult streamed = tarvello(
+            {"process", "-", file("streamed.wav"), "--frequency", "50"}, file("stream.wav"));
+        ASSERT_EQ(streamed.status, 0) << streamed.err;
+        EXPECT_EQ(readAudio(file("streamed.wav")).frames(), 1000);
+        EXPECT_EQ(streamed.err.find(cutNote) != std::string::npos, lengthKnown) << streamed.err;
+    }
 
     const RunResult nothing = tarvello(withSettings({"process", "-", file("x.wav")}));
     EXPECT_EQ(nothing.status, 1);

@@ -128,16 +128,15 @@ AudioReader::AudioReader(const std::string& path)
     : path_(path == standardInput ? "standard input" : path)
 {
     const int descriptor = openAudio(path, path_);
-    // A stream's writer cannot go back to fill in the length, so its header may give any
-    // size; only a file's header is held to what follows it.
-    const bool stream = path == standardInput || !std::filesystem::is_regular_file(path);
-    if (const auto data = readDataChunkSize(descriptor);
-        !stream && data && data->declared > data->held)
+    stream_ = path == standardInput || !std::filesystem::is_regular_file(path);
+    try
+    {
+        judgeDeclaredLength(readDataChunkSize(descriptor));
+    }
+    catch (...)
     {
         close(descriptor);
-        throw AudioError(path_ + ": the file is truncated: " + data->declaredBy + " declares " +
-                         std::to_string(data->declared) + " bytes of audio, the file holds " +
-                         std::to_string(data->held));
+        throw;
     }
     if (const auto size = endlessListEntry(descriptor))
     {
@@ -158,8 +157,7 @@ AudioReader::AudioReader(const std::string& path)
     try
     {
         check();
-        if (!stream)
-            checkDeclaredLength();
+        checkDeclaredLength();
     }
     catch (...)
     {
@@ -185,14 +183,29 @@ void AudioReader::check()
                          std::to_string(maxSampleRate) + " Hz");
 }
 
-void AudioReader::checkDeclaredLength() const
+void AudioReader::judgeDeclaredLength(const std::optional<DataChunkSize>& data)
+{
+    if (!data || data->declared <= data->held)
+        return;
+    const std::string declared =
+        data->declaredBy + " declares " + std::to_string(data->declared) + " bytes of audio, ";
+    if (!stream_)
+        throw AudioError(path_ + ": the file is truncated: " + declared + "the file holds " +
+                         std::to_string(data->held));
+    // A stream's writer may not know the length and give a size no stream reaches; a
+    // smaller one that the stream falls short of means it was cut.
+    constexpr uint64_t unknownLength = 0x7FFF0000;
+    if (data->declared < unknownLength)
+        note_ = path_ + " ended early: " + declared + "only " + std::to_string(data->held) +
+                " came; the output is as long as what came";
+}
+
+void AudioReader::checkDeclaredLength()
 {
     const int container = format_ & SF_FORMAT_TYPEMASK;
-    if (const auto data = simpleHeaderDataSize(descriptor_, container);
-        data && data->declared > data->held)
-        throw AudioError(path_ + ": the file is truncated: " + data->declaredBy + " declares " +
-                         std::to_string(data->declared) + " bytes of audio, the file holds " +
-                         std::to_string(data->held));
+    judgeDeclaredLength(simpleHeaderDataSize(descriptor_, container));
+    if (stream_)
+        return;
     const auto start = headerlessAudioStart(descriptor_, container);
     struct stat status
     {

@@ -5,8 +5,10 @@
 // FIFO is first copied to a temporary file, so the analysis can go over it more than once.
 
 #include "tools/tarvello/analysis/SampleSource.h"
+#include "tools/tarvello/audio/DataChunk.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 typedef struct sf_private_tag SNDFILE;
@@ -31,6 +33,9 @@ public:
     int format() const { return format_; }
     SNDFILE* file() const { return file_; }        // for the metadata
     int descriptor() const { return descriptor_; } // to read chunks beside libsndfile (pread)
+    // What the reader let pass and the user should hear of: a stream that ended before the
+    // length its header declares. Empty when there is nothing to say.
+    const std::string& note() const { return note_; }
 
     // Reads up to maxFrames frames into `interleaved` (channels() floats per frame); returns
     // the number read, 0 at the end. Throws AudioError on a read error or a sample that is not
@@ -40,8 +45,11 @@ public:
     void seek(int64_t frame) override; // throws AudioError when the file cannot seek
 
 private:
-    void check();                     // throws AudioError for files the tools cannot use
-    void checkDeclaredLength() const; // throws AudioError for a cut file of a simple header
+    void check();               // throws AudioError for files the tools cannot use
+    void checkDeclaredLength(); // throws AudioError for a cut file of a simple header
+    // A header that declares more audio than follows: a cut file is refused (AudioError), a
+    // cut stream noted.
+    void judgeDeclaredLength(const std::optional<DataChunkSize>& data);
 
     std::string path_;
     SNDFILE* file_ = nullptr;
@@ -51,4 +59,6 @@ private:
     int64_t frames_ = 0;
     int format_ = 0;
     int64_t position_ = 0;
+    bool stream_ = false; // standard input or a FIFO, copied to a temporary file
+    std::string note_;
 };

@@ -177,11 +177,13 @@ std::string listed(const std::vector<std::string>& items)
     return list;
 }
 
-// What the output will not be as the input was: another encoding, metadata it cannot carry
-// or carries recoded.
+// What the output will not be as the input was: shorter than a cut stream declared, another
+// encoding, metadata it cannot carry or carries recoded.
 void noteWhatChanges(const OutputFormat& format, const AudioWriter& writer,
                      const AudioReader& reader, const std::function<void(const std::string&)>& say)
 {
+    if (!reader.note().empty())
+        say("note: " + reader.note());
     if (!format.note.empty())
         say("note: " + writer.path() + ": " + format.note);
     const MetadataWritten& written = writer.metadataWritten();

@@ -39,6 +39,18 @@ TEST(TagText, OnlyWellFormedUtf8GoesIntoAVorbisCommentAsItIs)
         EXPECT_EQ(TagText::recodedAsUtf8(c.text).has_value(), !c.utf8);
     }
     EXPECT_EQ(TagText::latin1ToUtf8("Caf\xE9 \xA9\xFF"), "Caf\xC3\xA9 \xC2\xA9\xC3\xBF");
+    const struct
+    {
+        const char* text;
+        const char* recoded;
+    } recodings[] = {
+        {"Caf\xE9 \xA9", "Caf\xC3\xA9 \xC2\xA9"},                   // Latin-1
+        {"Caf\xE9 na\xC3\xAFve", "Caf\xC3\xA9 na\xC3\xAFve"},       // mixed
+        {"\xE2\x82\xAC \xE2\x82", "\xE2\x82\xAC \xC3\xA2\xC2\x82"}, // cut off
+        {"\xEF\xBF\xBE\xC3", "\xC3\xAF\xC2\xBF\xC2\xBE\xC3\x83"},   // U+FFFE
+    };
+    for (const auto& c : recodings)
+        EXPECT_EQ(TagText::recodedAsUtf8(c.text), c.recoded) << c.text;
     EXPECT_TRUE(TagText::isUtf8(TagText::latin1ToUtf8("\x80\x9F\xA0\xFF")));
 }
 } // namespace

@@ -18,7 +18,9 @@ bool isUtf8(std::string_view text);
 // Each byte as the Latin-1 character of that number, in UTF-8.
 std::string latin1ToUtf8(std::string_view text);
 
-// The text to write where UTF-8 is wanted: nothing when `text` can go as it is, else its
-// Latin-1 reading.
+// The text to write where UTF-8 is wanted: nothing when `text` can go as it is, else the
+// text with every byte that is no part of a well-formed UTF-8 sequence read as Latin-1. A
+// Latin-1 tag comes out as its Latin-1 reading; a UTF-8 tag that one program appended a
+// Latin-1 word to keeps its UTF-8 characters.
 std::optional<std::string> recodedAsUtf8(std::string_view text);
 } // namespace TagText

@@ -9,19 +9,24 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 
 namespace
 {
-constexpr int blocksPerSecond = 25; // the demodulated harmonics are summed in blocks this long
+// The demodulated harmonics are summed in blocks of whole periods of the fundamental: every
+// other harmonic then falls on a null of the block's response instead of folding into the
+// band around this one.
+constexpr int periodsPerBlock = 2;
 constexpr double searchStep = 0.02; // Hz: the fit's frequency is refined on this grid
 constexpr double neighbours[] = {-1.5, -1.25, -1.0, -0.75, 0.75, 1.0, 1.25, 1.5}; // Hz off
-constexpr double confidence = 2.0;     // standard deviations for the bound
-constexpr double quietest = 1e-14;     // mean square: digital silence does not weigh without bound
-constexpr double sidebandReach = 10.0; // Hz to either side: the block sums reach 12.5 Hz
-constexpr double sidebandClear = 1.1;  // x the power before: a difference beyond chance
-constexpr double clearOfLine = 0.9;    // Hz: the line's own fit and its leak
-// A Hann window's fits on a grid of its own resolution add up to 1.5 times the power.
-constexpr double hannBinsPerPower = 1.5;
+constexpr double oneSided = 2.0;   // x: one side of the line this far above the other
+constexpr double confidence = 2.0; // standard deviations for the bound
+constexpr double quietest = 1e-14; // mean square: digital silence does not weigh without bound
+constexpr double burstClear = 2.0; // x what the file before strays by: a burst of hum
+// A block sum keeps sin(x)/x of what lies off the line, x = pi f x its length; over the band
+// the blocks resolve (f to a quarter of the fundamental), a spread that is flat there keeps
+// this share of its power on average.
+constexpr double blockResponse = 0.774;
 
 using Complex = std::complex<double>;
 
@@ -37,7 +42,12 @@ public:
         for (int c = 0; c < channels; ++c)
             decimators_.emplace_back(sampleRate);
         rate_ = decimators_.front().outputRate();
-        blockLength_ = std::max<int64_t>(1, std::llround(rate_ / blocksPerSecond));
+        double sum = 0.0;
+        for (const double f : track.fundamental)
+            sum += f;
+        const double fundamental =
+            track.fundamental.empty() ? 50.0 : sum / static_cast<double>(track.fundamental.size());
+        blockLength_ = std::max<int64_t>(1, std::llround(periodsPerBlock * rate_ / fundamental));
         decimated_.resize(static_cast<std::size_t>(channels));
         re_.resize(numbers.size());
         im_.resize(numbers.size());
@@ -180,7 +190,7 @@ private:
 struct Totals
 {
     double before = 0.0, beforeFloor = 0.0, after = 0.0, afterFloor = 0.0, afterFloorSquares = 0.0;
-    double afterSidebands = 0.0;
+    double afterUnsteady = 0.0;
     double mass = 0.0; // of the windows, each by how much of it lies in the file
 
     FitEstimate estimate() const
@@ -195,15 +205,24 @@ struct Totals
         // overlap by half are not independent (twice the variance covers that).
         result.afterSpread =
             std::sqrt(2.0 * (1.0 + 1.0 / std::size(neighbours)) * afterFloorSquares) / mass;
-        result.afterSidebands = afterSidebands / mass;
+        result.afterUnsteady = afterUnsteady / mass;
         return result;
     }
 };
 
-// The fit of one window's block sums at `offset` Hz from the track: mean-square power.
-double fitPower(const std::vector<std::vector<Complex>>& blocks, std::size_t column,
-                const std::vector<double>& taper, double blockSeconds, double samplesPerBlock,
-                double offset)
+// The rotation of block j of a window of `count` blocks at `offset` Hz from the track.
+Complex rotationAt(std::size_t j, std::size_t count, double blockSeconds, double offset)
+{
+    const double middle = 0.5 * static_cast<double>(count);
+    return std::polar(1.0, -2.0 * std::numbers::pi * offset * blockSeconds *
+                               (static_cast<double>(j) + 0.5 - middle));
+}
+
+// The fit of one window's block sums at `offset` Hz from the track: the complex amplitude of
+// the sinusoid there.
+Complex fitAmplitude(const std::vector<std::vector<Complex>>& blocks, std::size_t column,
+                     const std::vector<double>& taper, double blockSeconds, double samplesPerBlock,
+                     double offset)
 {
     Complex sum = 0.0;
     double weight = 0.0;
@@ -217,9 +236,82 @@ double fitPower(const std::vector<std::vector<Complex>>& blocks, std::size_t col
         rotation *= step;
         weight += taper[j] * samplesPerBlock;
     }
-    // A sine of amplitude A gives |sum| = A / 2 x the weights: A^2 / 2 is its mean square.
-    const Complex amplitude = 2.0 * sum / weight;
-    return 0.5 * std::norm(amplitude);
+    // A sine of amplitude A gives |sum| = A / 2 x the weights.
+    return 2.0 * sum / weight;
+}
+
+// The same as a mean-square power.
+double fitPower(const std::vector<std::vector<Complex>>& blocks, std::size_t column,
+                const std::vector<double>& taper, double blockSeconds, double samplesPerBlock,
+                double offset)
+{
+    return 0.5 *
+           std::norm(fitAmplitude(blocks, column, taper, blockSeconds, samplesPerBlock, offset));
+}
+
+// Hum after that comes and goes within a window: block by block, how far the file after
+// strays from its fitted line, beyond how far the file before strays from its own, where that
+// is clearly more. The programme is the same samples in both and a cut only takes it away, so
+// what the file after strays by beyond the file before is hum. Mean-square power over the
+// window, lifted by what the block sums take off a spread.
+double burstsAfter(const Demodulator& before, const Demodulator& after, std::size_t column,
+                   const std::vector<double>& weights, double offset)
+{
+    const std::size_t count = weights.size();
+    const auto samples = static_cast<double>(before.blockLength());
+    const auto stray = [&](const Demodulator& d, std::size_t j, Complex line)
+    {
+        const Complex block = 2.0 * d.blocks()[j][column] / samples;
+        return 0.5 *
+               std::norm(block - line * std::conj(rotationAt(j, count, d.blockSeconds(), offset)));
+    };
+    const Complex lineBefore =
+        fitAmplitude(before.blocks(), column, weights, before.blockSeconds(), samples, offset);
+    const Complex lineAfter =
+        fitAmplitude(after.blocks(), column, weights, after.blockSeconds(), samples, offset);
+    double excess = 0.0;
+    double weight = 0.0;
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        weight += weights[j];
+        if (weights[j] <= 0.0)
+            continue;
+        const double was = stray(before, j, lineBefore);
+        const double is = stray(after, j, lineAfter);
+        if (is > burstClear * was)
+            excess += weights[j] * (is - was);
+    }
+    return weight > 0.0 ? excess / weight / blockResponse : 0.0;
+}
+
+// What the programme adds to the line's fit, in both files, from the fits beside it. A note
+// or partial close to one side of the line lifts the fits on that side far above what reaches
+// the line itself: where one side is clearly above the other, the quieter side is the floor,
+// in both files alike.
+template <typename Fit, typename Files>
+std::pair<double, double> floorsBeside(const Fit& fit, const Files& before, const Files& after,
+                                       double line)
+{
+    constexpr std::size_t perSide = std::size(neighbours) / 2;
+    double below[2] = {0.0, 0.0}; // before, after
+    double above[2] = {0.0, 0.0};
+    for (std::size_t n = 0; n < std::size(neighbours); ++n)
+    {
+        double* side = n < perSide ? below : above;
+        side[0] += fit(before, line + neighbours[n]) / perSide;
+        side[1] += fit(after, line + neighbours[n]) / perSide;
+    }
+    double floorBefore = 0.5 * (below[0] + above[0]);
+    double floorAfter = 0.5 * (below[1] + above[1]);
+    if (std::max(below[0], above[0]) > oneSided * std::min(below[0], above[0]))
+    {
+        const bool belowQuieter = below[0] < above[0];
+        floorBefore = belowQuieter ? below[0] : above[0];
+        floorAfter = belowQuieter ? below[1] : above[1];
+    }
+    // A notch takes programme away, never adds it: more beside the line after than before is
+    // hum spread from it, not a floor to take off.
+    return {floorBefore, std::min(floorAfter, floorBefore)};
 }
 } // namespace
 
@@ -261,31 +353,6 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
     std::vector<Totals> weighted(harmonics);
     std::vector<double> evenWeights(perWindow);
     std::vector<double> levelWeights(perWindow);
-
-    // Sidebands after: in the band around the line, away from the line itself, the power the
-    // file after has beyond the file before's, offset by offset on the window's own grid
-    // (each lifted by what the block sums take off there). The programme is the same samples
-    // in both, so what the file after has more of is hum spread from the line, or a burst.
-    const double resolution = 1.0 / (static_cast<double>(perWindow) * first.blockSeconds());
-    const auto sidebandOffsets = static_cast<int>(sidebandReach / resolution);
-    const auto addSidebands = [&](const auto& fit, double centre, double mass, Totals& total)
-    {
-        for (int j = -sidebandOffsets; j <= sidebandOffsets; ++j)
-        {
-            const double offset = j * resolution;
-            if (std::fabs(offset) <= clearOfLine)
-                continue;
-            // Where the notch took more programme than it left hum, or the difference is
-            // within what chance gives two files of the same programme, nothing counts.
-            const double was = fit(first, centre + offset);
-            const double is = fit(second, centre + offset);
-            if (is <= sidebandClear * was)
-                continue;
-            const double x = std::numbers::pi * offset * first.blockSeconds();
-            const double blockGain = std::pow(std::sin(x) / x, 2.0);
-            total.afterSidebands += mass * (is - was) / (blockGain * hannBinsPerPower);
-        }
-    };
 
     const auto fitWindow = [&](int c)
     {
@@ -329,23 +396,14 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                         power = p;
                         best = offset;
                     }
-                double floorBefore = 0.0;
-                double floorAfter = 0.0;
-                for (const double n : neighbours)
-                {
-                    floorBefore += fit(first, best + n) / std::size(neighbours);
-                    floorAfter += fit(second, best + n) / std::size(neighbours);
-                }
+                const auto [floorBefore, floorAfter] = floorsBeside(fit, first, second, best);
                 Totals& total = byLevel ? weighted[h] : even[h];
-                // The windows at the ends are cut short: the line's own leak there is not hum
-                // spread from it.
-                if (!byLevel && mass == 1.0)
-                    addSidebands(fit, best, mass, total);
+                // Hum after that does not follow the line's phase: passed in bursts, or
+                // spread from it by a cut that varies.
+                if (!byLevel)
+                    total.afterUnsteady += mass * burstsAfter(first, second, column, weights, best);
                 total.before += mass * power;
                 total.beforeFloor += mass * floorBefore;
-                // A notch takes programme away, never adds it: more beside the line after
-                // than before is hum spread from it, not a floor to take off.
-                floorAfter = std::min(floorAfter, floorBefore);
                 total.after += mass * fit(second, best);
                 total.afterFloor += mass * floorAfter;
                 total.afterFloorSquares += mass * floorAfter * mass * floorAfter;

@@ -70,8 +70,8 @@ Measured measuredLeft(const FitEstimate& even, const FitEstimate& weighted)
     const bool allowed = evenLeast <= 0.0 || byLevel.left <= 0.0 ||
                          byLevel.before / byLevel.left <= even.before / evenLeast;
     Measured result = allowed ? byLevel : of(even);
-    // Hum the fits do not see (modulated by a cut that varies) is still in the band.
-    result.left += even.afterSidebands;
+    // Hum the fits do not see (in bursts, or modulated by a cut that varies) is still there.
+    result.left += even.afterUnsteady;
     return result;
 }
 
@@ -150,7 +150,7 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
                 total->before += one->before;
                 total->beforeFloor += one->beforeFloor;
                 total->after += one->after;
-                total->afterSidebands += one->afterSidebands;
+                total->afterUnsteady += one->afterUnsteady;
                 *variance += one->afterSpread * one->afterSpread;
             }
         }

@@ -150,6 +150,8 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
         GTEST_SKIP() << "Tarvello.so is not built";
     const std::vector<double> music =
         musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 5);
+    const std::vector<double> longMusic =
+        musicLike(rate, 3.0 * seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 5);
     const std::vector<double> room = roomTone(rate, seconds, -62.0, 4);
     const std::vector<double> speech = mixed(speechLike(rate, seconds, -20.0, 3), room);
     const std::vector<std::string> notch = {"--harmonics", "16", "--gain", "74"};
@@ -186,10 +188,14 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
         {"room tone, hum for a third", room, shape(50.02, -45.0, Hum::third), notch, false, 3.0},
         // The bass walks beside the first harmonic; the cut follows the music.
         {"music", music, shape(59.87, -40.0, Hum::steady), notch, false, 3.0},
+        // The bass's notes beside the first two harmonics hide their lines: the hum left there
+        // (the notches open under the bass) still counts.
+        {"music, 30 s", longMusic, shape(59.87, -40.0, Hum::steady), notch, false, 3.0},
         {"music, loud hum", music, shape(59.87, -25.0, Hum::steady), notch, false, 3.0},
         {"music, auto", music, shape(59.87, -40.0, Hum::steady), {}, true, 3.0},
         {"speech", speech, shape(49.93, -35.0, Hum::steady), notch, false, 3.0},
-        {"speech, auto", speech, shape(49.93, -45.0, Hum::steady), {}, true, 3.0},
+        // Hum 25 dB under the speech: the voice's partials on the lines count as hum left.
+        {"speech, auto", speech, shape(49.93, -45.0, Hum::steady), {}, true, 3.5},
         {"speech, drift, auto", speech, shape(49.97, -40.0, Hum::drift), {}, true, 3.0},
         {"subtract, hum for a third", room, shape(50.02, -45.0, Hum::third), subtract, false, 3.0},
         // The subtraction leaves 40 to 90 dB less hum: far below the room tone and the music
@@ -207,7 +213,8 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::vector<double> hum = humSignal(rate, seconds, c.hum);
+        const std::vector<double> hum =
+            humSignal(rate, static_cast<double>(c.program.size()) / rate, c.hum);
         write("in.wav", c.program, hum, 1.0);
         write("minus.wav", c.program, hum, -1.0);
         char frequency[16];

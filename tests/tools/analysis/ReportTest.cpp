@@ -194,8 +194,7 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
         {"music, loud hum", music, shape(59.87, -25.0, Hum::steady), notch, false, 3.0},
         {"music, auto", music, shape(59.87, -40.0, Hum::steady), {}, true, 3.0},
         {"speech", speech, shape(49.93, -35.0, Hum::steady), notch, false, 3.0},
-        // Hum 25 dB under the speech: the voice's partials on the lines count as hum left.
-        {"speech, auto", speech, shape(49.93, -45.0, Hum::steady), {}, true, 3.5},
+        {"speech, auto", speech, shape(49.93, -45.0, Hum::steady), {}, true, 3.0},
         {"speech, drift, auto", speech, shape(49.97, -40.0, Hum::drift), {}, true, 3.0},
         {"subtract, hum for a third", room, shape(50.02, -45.0, Hum::third), subtract, false, 3.0},
         // The subtraction leaves 40 to 90 dB less hum: far below the room tone and the music

@@ -6,6 +6,7 @@
 #include "tools/tarvello/analysis/SampleSource.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -29,6 +30,7 @@ constexpr double burstClear = 2.0; // x what the file before strays by: a burst 
 constexpr double blockResponse = 0.774;
 
 using Complex = std::complex<double>;
+using Leaks = std::array<Complex, std::size(neighbours)>;
 
 // One file's harmonics demodulated along the track: per channel and harmonic, the sums of
 // x(t) e^{-i k phi(t)} over each block.
@@ -284,22 +286,29 @@ double burstsAfter(const Demodulator& before, const Demodulator& after, std::siz
     return weight > 0.0 ? excess / weight / blockResponse : 0.0;
 }
 
-// What the programme adds to the line's fit, in both files, from the fits beside it. A note
-// or partial close to one side of the line lifts the fits on that side far above what reaches
-// the line itself: where one side is clearly above the other, the quieter side is the floor,
-// in both files alike.
-template <typename Fit, typename Files>
-std::pair<double, double> floorsBeside(const Fit& fit, const Files& before, const Files& after,
-                                       double line)
+// What the programme adds to the line's fit, in both files, from the fits beside it, with the
+// line itself taken out first: a window's weights leak its line into the fits beside it
+// (the more, the more they vary), and that is hum, not programme. A note or partial close to
+// one side of the line lifts the fits on that side far above what reaches the line itself:
+// where one side is clearly above the other, the quieter side is the floor, in both files
+// alike. `amplitude(file, offset)` is a fit's complex amplitude; `leaks` what of a line
+// reaches each of the fits beside it.
+template <typename Amplitude, typename Files>
+std::pair<double, double> floorsBeside(const Amplitude& amplitude, const Leaks& leaks,
+                                       const Files& before, const Files& after, double line)
 {
     constexpr std::size_t perSide = std::size(neighbours) / 2;
+    const Complex lines[2] = {amplitude(before, line), amplitude(after, line)};
     double below[2] = {0.0, 0.0}; // before, after
     double above[2] = {0.0, 0.0};
     for (std::size_t n = 0; n < std::size(neighbours); ++n)
     {
         double* side = n < perSide ? below : above;
-        side[0] += fit(before, line + neighbours[n]) / perSide;
-        side[1] += fit(after, line + neighbours[n]) / perSide;
+        const Complex reach = leaks[n];
+        side[0] +=
+            0.5 * std::norm(amplitude(before, line + neighbours[n]) - lines[0] * reach) / perSide;
+        side[1] +=
+            0.5 * std::norm(amplitude(after, line + neighbours[n]) - lines[1] * reach) / perSide;
     }
     double floorBefore = 0.5 * (below[0] + above[0]);
     double floorAfter = 0.5 * (below[1] + above[1]);
@@ -375,6 +384,25 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
         const double mass = inFile / taperSum;
         if (mass <= 0.0)
             return;
+        // What of a line reaches the fits beside it, under each weighting.
+        const auto leaksOf = [&](const std::vector<double>& weights)
+        {
+            Leaks leaks;
+            double weight = 0.0;
+            for (const double w : weights)
+                weight += w;
+            for (std::size_t n = 0; n < std::size(neighbours); ++n)
+            {
+                Complex sum = 0.0;
+                for (std::size_t j = 0; j < perWindow; ++j)
+                    sum +=
+                        weights[j] * rotationAt(j, perWindow, first.blockSeconds(), neighbours[n]);
+                leaks[n] = sum / weight;
+            }
+            return leaks;
+        };
+        const Leaks evenLeaks = leaksOf(evenWeights);
+        const Leaks levelLeaks = leaksOf(levelWeights);
         for (std::size_t h = 0; h < harmonics; ++h)
         {
             const std::size_t column = channel * harmonics + h;
@@ -396,7 +424,13 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                         power = p;
                         best = offset;
                     }
-                const auto [floorBefore, floorAfter] = floorsBeside(fit, first, second, best);
+                const auto amplitude = [&](const Demodulator& d, double offset)
+                {
+                    return fitAmplitude(d.blocks(), column, weights, d.blockSeconds(),
+                                        static_cast<double>(d.blockLength()), offset);
+                };
+                const auto [floorBefore, floorAfter] =
+                    floorsBeside(amplitude, byLevel ? levelLeaks : evenLeaks, first, second, best);
                 Totals& total = byLevel ? weighted[h] : even[h];
                 // Hum after that does not follow the line's phase: passed in bursts, or
                 // spread from it by a cut that varies.

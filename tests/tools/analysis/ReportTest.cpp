@@ -1,6 +1,8 @@
 #include "CliTestSupport.h"
 #include "ProgramSignals.h"
+#include "analysis/HumSignals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -134,43 +136,97 @@ TEST_F(ReportTest, FollowsTheHumOfTheFileBefore)
     EXPECT_GT(total, 15.0) << result.out;
     EXPECT_LE(total, 20.5) << result.out;
 }
-// The plug-in itself: the programme with the hum and with the hum inverted, each processed,
-// give the hum that came through as half their difference. A cut that follows the programme
-// (sensitivity 0 under music and speech) leaves the hum modulated, spread from its lines
-// where a fit along the track does not see it; the report counts that spread too, so its
-// total stays near what was removed (the coherent fits alone claimed 7 to 12 dB more).
-TEST_F(ReportTest, CountsTheHumACutThatFollowsTheProgrammeSpreads)
+// Both engines, run as a user runs them: the programme with the hum and with the hum
+// inverted, each processed, give the hum that came through as half their difference, over
+// every sample of the file. The report's total never claims more than that: not where the
+// notches pass hum for their first tens of milliseconds (before they settle) or as hum
+// starts, not where a cut that follows the programme leaves the hum modulated, not where a
+// note beside a line lifts what the fits take off as the programme's floor. It comes within
+// 3 dB of it, except where the hum left lies below what the programme lets one measure: a
+// bound ("at least") then falls short.
+TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
 {
     if (!pluginAvailable(TARVELLO_PLUGIN))
         GTEST_SKIP() << "Tarvello.so is not built";
+    const std::vector<double> music =
+        musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 5);
+    const std::vector<double> longMusic =
+        musicLike(rate, 3.0 * seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 5);
+    const std::vector<double> room = roomTone(rate, seconds, -62.0, 4);
+    const std::vector<double> speech = mixed(speechLike(rate, seconds, -20.0, 3), room);
+    const std::vector<std::string> notch = {"--harmonics", "16", "--gain", "74"};
+    const std::vector<std::string> subtract = {"--engine", "subtract", "--harmonics", "16"};
+    // Hum all through the file (already there as it starts), for a third of it (fading in
+    // at 3 s and out at 6.5 s), or drifting by 0.1 Hz.
+    enum class Hum
+    {
+        steady,
+        third,
+        drift
+    };
+    const auto shape = [](double fundamental, double levelDb, Hum hum)
+    {
+        HumShape h{fundamental, 16, levelDb};
+        h.from = hum == Hum::third ? 3.0 : -1.0;
+        h.to = hum == Hum::third ? 6.5 : 1e9;
+        h.sineDriftHz = hum == Hum::drift ? 0.1 : 0.0;
+        h.driftPeriod = 8.0;
+        return h;
+    };
     const struct
     {
         const char* name;
-        std::vector<double> program;
-        double fundamental;
-        double humDb;
-        const char* sensitivity;
+        const std::vector<double>& program;
+        HumShape hum;
+        std::vector<std::string> process; // besides --frequency
+        bool automatic;                   // --frequency auto, and the report follows the hum itself
+        double mayFallShort;              // dB
     } cases[] = {
-        {"music", musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 5), 59.87, -40.0,
-         "0"},
-        {"music, loud hum", musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 5), 59.87,
-         -25.0, "0"},
-        {"speech", speechLike(rate, seconds, -20.0, 3), 49.93, -35.0, "0"},
+        // Ten seconds of room tone: the notches' start-up burst is most of what is left.
+        {"room tone, quiet hum", room, shape(49.93, -50.0, Hum::steady), notch, false, 3.5},
+        {"room tone, hum", room, shape(59.96, -35.0, Hum::steady), notch, false, 3.0},
+        {"room tone, hum for a third", room, shape(50.02, -45.0, Hum::third), notch, false, 3.0},
+        // The bass walks beside the first harmonic; the cut follows the music.
+        {"music", music, shape(59.87, -40.0, Hum::steady), notch, false, 3.0},
+        // The bass's notes beside the first two harmonics hide their lines: the hum left there
+        // (the notches open under the bass) still counts.
+        {"music, 30 s", longMusic, shape(59.87, -40.0, Hum::steady), notch, false, 3.0},
+        {"music, loud hum", music, shape(59.87, -25.0, Hum::steady), notch, false, 3.0},
+        {"music, auto", music, shape(59.87, -40.0, Hum::steady), {}, true, 3.0},
+        {"speech", speech, shape(49.93, -35.0, Hum::steady), notch, false, 3.0},
+        {"speech, auto", speech, shape(49.93, -45.0, Hum::steady), {}, true, 3.0},
+        {"speech, drift, auto", speech, shape(49.97, -40.0, Hum::drift), {}, true, 3.0},
+        {"subtract, hum for a third", room, shape(50.02, -45.0, Hum::third), subtract, false, 3.0},
+        // The subtraction leaves 40 to 90 dB less hum: far below the room tone and the music
+        // beside the lines, so the report gives a bound; and speech partials that cross the
+        // lines read as hum left.
+        {"subtract, room tone", room, shape(49.93, -50.0, Hum::steady), subtract, false, 60.0},
+        {"subtract, music", music, shape(59.87, -40.0, Hum::steady), subtract, false, 40.0},
+        {"subtract, speech, auto",
+         speech,
+         shape(49.93, -45.0, Hum::steady),
+         {"--engine", "subtract"},
+         true,
+         45.0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::vector<double> hum = humSeries(rate, seconds, c.fundamental, 16, c.humDb);
+        const std::vector<double> hum =
+            humSignal(rate, static_cast<double>(c.program.size()) / rate, c.hum);
         write("in.wav", c.program, hum, 1.0);
         write("minus.wav", c.program, hum, -1.0);
         char frequency[16];
-        std::snprintf(frequency, sizeof(frequency), "%.2f", c.fundamental);
+        std::snprintf(frequency, sizeof(frequency), "%.2f", c.hum.fundamental);
         for (const char* name : {"in.wav", "minus.wav"})
         {
-            const RunResult result =
-                runTarvello({"process", file(name), file(std::string("out-") + name), "--plugin",
-                             TARVELLO_PLUGIN, "--frequency", frequency, "--harmonics", "16",
-                             "--gain", "74", "--sensitivity", c.sensitivity});
+            std::vector<std::string> args = {
+                "process", file(name),    file(std::string("out-") + name),
+                "-q",      "--frequency", c.automatic ? "auto" : frequency};
+            args.insert(args.end(), c.process.begin(), c.process.end());
+            if (std::find(args.begin(), args.end(), "subtract") == args.end())
+                args.insert(args.end(), {"--plugin", TARVELLO_PLUGIN});
+            const RunResult result = runTarvello(args);
             ASSERT_EQ(result.status, 0) << result.err;
         }
         const Audio plus = readAudio(file("out-in.wav"));
@@ -184,13 +240,16 @@ TEST_F(ReportTest, CountsTheHumACutThatFollowsTheProgrammeSpreads)
             humAfter += through * through;
         }
         const double truth = 10.0 * std::log10(humBefore / humAfter);
-        const RunResult result = runTarvello({"report", file("in.wav"), file("out-in.wav"), "-o",
-                                              file("report.png"), "--frequency", frequency, "-q"});
+        std::vector<std::string> args = {"report", file("in.wav"),     file("out-in.wav"),
+                                         "-o",     file("report.png"), "-q"};
+        if (!c.automatic)
+            args.insert(args.end(), {"--frequency", frequency});
+        const RunResult result = runTarvello(args);
         ASSERT_EQ(result.status, 0) << result.err;
         const double claimed = figure(result.out, "dBFS: (?:at least )?(-?[0-9.]+) dB removed");
-        std::printf("%-16s removed %5.1f dB, the report claims %5.1f dB\n", c.name, truth, claimed);
-        EXPECT_LE(claimed, truth + 1.5) << result.out;
-        EXPECT_GE(claimed, truth - 4.0) << result.out;
+        std::printf("%-28s removed %5.1f dB, the report claims %5.1f dB\n", c.name, truth, claimed);
+        EXPECT_LE(claimed, truth + 0.1) << result.out;
+        EXPECT_GE(claimed, truth - c.mayFallShort) << result.out;
     }
 }
 

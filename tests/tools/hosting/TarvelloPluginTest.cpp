@@ -198,9 +198,9 @@ TEST_F(TarvelloPlugin, ReportShowsHumReducedAndALoudToneOnAHarmonicKept)
 {
     std::vector<Tone> tones = humTones(50.0, 8, 0.002);
     tones[2] = {150.0, 0.05}; // a note right on the third harmonic, 28 dB above the hum
-    // Long enough that the notches settling at the start (hum passing, and counted) is a small
-    // share of the hum left.
-    writeAudio(file("in.wav"), makeSignal(48000, 2, 8.0, tones, 1e-4));
+    // Long enough that the hum the notches pass while they settle at the start (counted as
+    // hum left) stays more than 20 dB below the hum.
+    writeAudio(file("in.wav"), makeSignal(48000, 2, 20.0, tones, 1e-4));
     ASSERT_EQ(process(file("in.wav"), file("out.wav"),
                       {"--frequency", "50", "--harmonics", "8", "--gain", "74"})
                   .status,

@@ -6,24 +6,31 @@
 #include "tools/tarvello/analysis/SampleSource.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 
 namespace
 {
-constexpr int blocksPerSecond = 25; // the demodulated harmonics are summed in blocks this long
+// The demodulated harmonics are summed in blocks of whole periods of the fundamental: every
+// other harmonic then falls on a null of the block's response instead of folding into the
+// band around this one.
+constexpr int periodsPerBlock = 2;
 constexpr double searchStep = 0.02; // Hz: the fit's frequency is refined on this grid
 constexpr double neighbours[] = {-1.5, -1.25, -1.0, -0.75, 0.75, 1.0, 1.25, 1.5}; // Hz off
-constexpr double confidence = 2.0;     // standard deviations for the bound
-constexpr double quietest = 1e-14;     // mean square: digital silence does not weigh without bound
-constexpr double sidebandReach = 10.0; // Hz to either side: the block sums reach 12.5 Hz
-constexpr double sidebandClear = 1.1;  // x the power before: a difference beyond chance
-constexpr double clearOfLine = 0.9;    // Hz: the line's own fit and its leak
-// A Hann window's fits on a grid of its own resolution add up to 1.5 times the power.
-constexpr double hannBinsPerPower = 1.5;
+constexpr double oneSided = 2.0;   // x: one side of the line this far above the other
+constexpr double confidence = 2.0; // standard deviations for the bound
+constexpr double quietest = 1e-14; // mean square: digital silence does not weigh without bound
+constexpr double burstClear = 2.0; // x what the file before strays by: a burst of hum
+// A block sum keeps sin(x)/x of what lies off the line, x = pi f x its length; over the band
+// the blocks resolve (f to a quarter of the fundamental), a spread that is flat there keeps
+// this share of its power on average.
+constexpr double blockResponse = 0.774;
 
 using Complex = std::complex<double>;
+using Leaks = std::array<Complex, std::size(neighbours)>;
 
 // One file's harmonics demodulated along the track: per channel and harmonic, the sums of
 // x(t) e^{-i k phi(t)} over each block.
@@ -37,7 +44,12 @@ public:
         for (int c = 0; c < channels; ++c)
             decimators_.emplace_back(sampleRate);
         rate_ = decimators_.front().outputRate();
-        blockLength_ = std::max<int64_t>(1, std::llround(rate_ / blocksPerSecond));
+        double sum = 0.0;
+        for (const double f : track.fundamental)
+            sum += f;
+        const double fundamental =
+            track.fundamental.empty() ? 50.0 : sum / static_cast<double>(track.fundamental.size());
+        blockLength_ = std::max<int64_t>(1, std::llround(periodsPerBlock * rate_ / fundamental));
         decimated_.resize(static_cast<std::size_t>(channels));
         re_.resize(numbers.size());
         im_.resize(numbers.size());
@@ -180,7 +192,7 @@ private:
 struct Totals
 {
     double before = 0.0, beforeFloor = 0.0, after = 0.0, afterFloor = 0.0, afterFloorSquares = 0.0;
-    double afterSidebands = 0.0;
+    double afterUnsteady = 0.0;
     double mass = 0.0; // of the windows, each by how much of it lies in the file
 
     FitEstimate estimate() const
@@ -195,15 +207,24 @@ struct Totals
         // overlap by half are not independent (twice the variance covers that).
         result.afterSpread =
             std::sqrt(2.0 * (1.0 + 1.0 / std::size(neighbours)) * afterFloorSquares) / mass;
-        result.afterSidebands = afterSidebands / mass;
+        result.afterUnsteady = afterUnsteady / mass;
         return result;
     }
 };
 
-// The fit of one window's block sums at `offset` Hz from the track: mean-square power.
-double fitPower(const std::vector<std::vector<Complex>>& blocks, std::size_t column,
-                const std::vector<double>& taper, double blockSeconds, double samplesPerBlock,
-                double offset)
+// The rotation of block j of a window of `count` blocks at `offset` Hz from the track.
+Complex rotationAt(std::size_t j, std::size_t count, double blockSeconds, double offset)
+{
+    const double middle = 0.5 * static_cast<double>(count);
+    return std::polar(1.0, -2.0 * std::numbers::pi * offset * blockSeconds *
+                               (static_cast<double>(j) + 0.5 - middle));
+}
+
+// The fit of one window's block sums at `offset` Hz from the track: the complex amplitude of
+// the sinusoid there.
+Complex fitAmplitude(const std::vector<std::vector<Complex>>& blocks, std::size_t column,
+                     const std::vector<double>& taper, double blockSeconds, double samplesPerBlock,
+                     double offset)
 {
     Complex sum = 0.0;
     double weight = 0.0;
@@ -217,9 +238,89 @@ double fitPower(const std::vector<std::vector<Complex>>& blocks, std::size_t col
         rotation *= step;
         weight += taper[j] * samplesPerBlock;
     }
-    // A sine of amplitude A gives |sum| = A / 2 x the weights: A^2 / 2 is its mean square.
-    const Complex amplitude = 2.0 * sum / weight;
-    return 0.5 * std::norm(amplitude);
+    // A sine of amplitude A gives |sum| = A / 2 x the weights.
+    return 2.0 * sum / weight;
+}
+
+// The same as a mean-square power.
+double fitPower(const std::vector<std::vector<Complex>>& blocks, std::size_t column,
+                const std::vector<double>& taper, double blockSeconds, double samplesPerBlock,
+                double offset)
+{
+    return 0.5 *
+           std::norm(fitAmplitude(blocks, column, taper, blockSeconds, samplesPerBlock, offset));
+}
+
+// Hum after that comes and goes within a window: block by block, how far the file after
+// strays from its fitted line, beyond how far the file before strays from its own, where that
+// is clearly more. The programme is the same samples in both and a cut only takes it away, so
+// what the file after strays by beyond the file before is hum. Mean-square power over the
+// window, lifted by what the block sums take off a spread.
+double burstsAfter(const Demodulator& before, const Demodulator& after, std::size_t column,
+                   const std::vector<double>& weights, double offset)
+{
+    const std::size_t count = weights.size();
+    const auto samples = static_cast<double>(before.blockLength());
+    const auto stray = [&](const Demodulator& d, std::size_t j, Complex line)
+    {
+        const Complex block = 2.0 * d.blocks()[j][column] / samples;
+        return 0.5 *
+               std::norm(block - line * std::conj(rotationAt(j, count, d.blockSeconds(), offset)));
+    };
+    const Complex lineBefore =
+        fitAmplitude(before.blocks(), column, weights, before.blockSeconds(), samples, offset);
+    const Complex lineAfter =
+        fitAmplitude(after.blocks(), column, weights, after.blockSeconds(), samples, offset);
+    double excess = 0.0;
+    double weight = 0.0;
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        weight += weights[j];
+        if (weights[j] <= 0.0)
+            continue;
+        const double was = stray(before, j, lineBefore);
+        const double is = stray(after, j, lineAfter);
+        if (is > burstClear * was)
+            excess += weights[j] * (is - was);
+    }
+    return weight > 0.0 ? excess / weight / blockResponse : 0.0;
+}
+
+// What the programme adds to the line's fit, in both files, from the fits beside it, with the
+// line itself taken out first: a window's weights leak its line into the fits beside it
+// (the more, the more they vary), and that is hum, not programme. A note or partial close to
+// one side of the line lifts the fits on that side far above what reaches the line itself:
+// where one side is clearly above the other, the quieter side is the floor, in both files
+// alike. `amplitude(file, offset)` is a fit's complex amplitude; `leaks` what of a line
+// reaches each of the fits beside it.
+template <typename Amplitude, typename Files>
+std::pair<double, double> floorsBeside(const Amplitude& amplitude, const Leaks& leaks,
+                                       const Files& before, const Files& after, double line)
+{
+    constexpr std::size_t perSide = std::size(neighbours) / 2;
+    const Complex lines[2] = {amplitude(before, line), amplitude(after, line)};
+    double below[2] = {0.0, 0.0}; // before, after
+    double above[2] = {0.0, 0.0};
+    for (std::size_t n = 0; n < std::size(neighbours); ++n)
+    {
+        double* side = n < perSide ? below : above;
+        const Complex reach = leaks[n];
+        side[0] +=
+            0.5 * std::norm(amplitude(before, line + neighbours[n]) - lines[0] * reach) / perSide;
+        side[1] +=
+            0.5 * std::norm(amplitude(after, line + neighbours[n]) - lines[1] * reach) / perSide;
+    }
+    double floorBefore = 0.5 * (below[0] + above[0]);
+    double floorAfter = 0.5 * (below[1] + above[1]);
+    if (std::max(below[0], above[0]) > oneSided * std::min(below[0], above[0]))
+    {
+        const bool belowQuieter = below[0] < above[0];
+        floorBefore = belowQuieter ? below[0] : above[0];
+        floorAfter = belowQuieter ? below[1] : above[1];
+    }
+    // A notch takes programme away, never adds it: more beside the line after than before is
+    // hum spread from it, not a floor to take off.
+    return {floorBefore, std::min(floorAfter, floorBefore)};
 }
 } // namespace
 
@@ -262,31 +363,6 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
     std::vector<double> evenWeights(perWindow);
     std::vector<double> levelWeights(perWindow);
 
-    // Sidebands after: in the band around the line, away from the line itself, the power the
-    // file after has beyond the file before's, offset by offset on the window's own grid
-    // (each lifted by what the block sums take off there). The programme is the same samples
-    // in both, so what the file after has more of is hum spread from the line, or a burst.
-    const double resolution = 1.0 / (static_cast<double>(perWindow) * first.blockSeconds());
-    const auto sidebandOffsets = static_cast<int>(sidebandReach / resolution);
-    const auto addSidebands = [&](const auto& fit, double centre, double mass, Totals& total)
-    {
-        for (int j = -sidebandOffsets; j <= sidebandOffsets; ++j)
-        {
-            const double offset = j * resolution;
-            if (std::fabs(offset) <= clearOfLine)
-                continue;
-            // Where the notch took more programme than it left hum, or the difference is
-            // within what chance gives two files of the same programme, nothing counts.
-            const double was = fit(first, centre + offset);
-            const double is = fit(second, centre + offset);
-            if (is <= sidebandClear * was)
-                continue;
-            const double x = std::numbers::pi * offset * first.blockSeconds();
-            const double blockGain = std::pow(std::sin(x) / x, 2.0);
-            total.afterSidebands += mass * (is - was) / (blockGain * hannBinsPerPower);
-        }
-    };
-
     const auto fitWindow = [&](int c)
     {
         const auto& powers = first.powers();
@@ -308,6 +384,25 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
         const double mass = inFile / taperSum;
         if (mass <= 0.0)
             return;
+        // What of a line reaches the fits beside it, under each weighting.
+        const auto leaksOf = [&](const std::vector<double>& weights)
+        {
+            Leaks leaks;
+            double weight = 0.0;
+            for (const double w : weights)
+                weight += w;
+            for (std::size_t n = 0; n < std::size(neighbours); ++n)
+            {
+                Complex sum = 0.0;
+                for (std::size_t j = 0; j < perWindow; ++j)
+                    sum +=
+                        weights[j] * rotationAt(j, perWindow, first.blockSeconds(), neighbours[n]);
+                leaks[n] = sum / weight;
+            }
+            return leaks;
+        };
+        const Leaks evenLeaks = leaksOf(evenWeights);
+        const Leaks levelLeaks = leaksOf(levelWeights);
         for (std::size_t h = 0; h < harmonics; ++h)
         {
             const std::size_t column = channel * harmonics + h;
@@ -329,23 +424,20 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                         power = p;
                         best = offset;
                     }
-                double floorBefore = 0.0;
-                double floorAfter = 0.0;
-                for (const double n : neighbours)
+                const auto amplitude = [&](const Demodulator& d, double offset)
                 {
-                    floorBefore += fit(first, best + n) / std::size(neighbours);
-                    floorAfter += fit(second, best + n) / std::size(neighbours);
-                }
+                    return fitAmplitude(d.blocks(), column, weights, d.blockSeconds(),
+                                        static_cast<double>(d.blockLength()), offset);
+                };
+                const auto [floorBefore, floorAfter] =
+                    floorsBeside(amplitude, byLevel ? levelLeaks : evenLeaks, first, second, best);
                 Totals& total = byLevel ? weighted[h] : even[h];
-                // The windows at the ends are cut short: the line's own leak there is not hum
-                // spread from it.
-                if (!byLevel && mass == 1.0)
-                    addSidebands(fit, best, mass, total);
+                // Hum after that does not follow the line's phase: passed in bursts, or
+                // spread from it by a cut that varies.
+                if (!byLevel)
+                    total.afterUnsteady += mass * burstsAfter(first, second, column, weights, best);
                 total.before += mass * power;
                 total.beforeFloor += mass * floorBefore;
-                // A notch takes programme away, never adds it: more beside the line after
-                // than before is hum spread from it, not a floor to take off.
-                floorAfter = std::min(floorAfter, floorBefore);
                 total.after += mass * fit(second, best);
                 total.afterFloor += mass * floorAfter;
                 total.afterFloorSquares += mass * floorAfter * mass * floorAfter;

@@ -3,15 +3,16 @@
 // seconds, the least-squares fit of a sinusoid that follows k times the tracked fundamental
 // (its phase carried through the file), in both files alike and at the same frequency. What
 // is not hum does not follow that phase, so it adds to a fit only what it adds just beside
-// the line: fits 0.75 to 1.5 Hz to either side measure that, and it is taken off. The windows
-// overlap by half, so every moment of the file counts, its start and end too. Where what
-// is left after processing is below what those neighbours let one measure, the figure is a
-// bound.
+// the line: fits 0.75 to 1.5 Hz to either side measure that (the quieter side where a note
+// lifts one), and it is taken off. The windows overlap by half, so every moment of the file
+// counts, its start and end too. Where what is left after processing is below what those
+// neighbours let one measure, the figure is a bound.
 //
-// A cut that varies over time (a notch that opens under loud notes) leaves hum that no
-// longer follows one phase: its power lies in sidebands around the line that a fit does not
-// see. Within 10 Hz of each line, away from the line itself, whatever power the file after
-// has clearly beyond the file before's is counted as hum left too.
+// A window's fit sees only the hum that stays through it. Hum after that comes and goes
+// (the notches pass it for their first tens of milliseconds, and as hum starts; a cut that
+// follows the programme leaves it modulated) is measured block by block, two periods of the
+// fundamental long: how far the file after strays from its fitted line beyond how far the
+// file before strays from its own counts as hum left too.
 
 #include "tools/tarvello/analysis/HumTrack.h"
 
@@ -27,9 +28,8 @@ struct FitEstimate
     double beforeFloor = 0.0; // what the neighbours add to a fit, before
     double after = 0.0;       // the same after (may be below zero by chance)
     double afterSpread = 0.0; // the standard deviation of `after`
-    // Hum after spread from the line within 10 Hz of it, beyond what the fits see (with every
-    // moment alike only).
-    double afterSidebands = 0.0;
+    // Hum after that comes and goes, beyond what the fits see (with every moment alike only).
+    double afterUnsteady = 0.0;
 
     // `after` stands clear of its uncertainty.
     bool afterMeasurable() const;

@@ -70,8 +70,8 @@ Measured measuredLeft(const FitEstimate& even, const FitEstimate& weighted)
     const bool allowed = evenLeast <= 0.0 || byLevel.left <= 0.0 ||
                          byLevel.before / byLevel.left <= even.before / evenLeast;
     Measured result = allowed ? byLevel : of(even);
-    // Hum the fits do not see (modulated by a cut that varies) is still in the band.
-    result.left += even.afterSidebands;
+    // Hum the fits do not see (in bursts, or modulated by a cut that varies) is still there.
+    result.left += even.afterUnsteady;
     return result;
 }
 
@@ -123,10 +123,15 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
         }
     numbers.fundamental = present ? sum / static_cast<double>(present) : track.fundamentalAt(0.0);
     numbers.harmonics = static_cast<int>(fits.size());
+    // Every row compared counts in the total: one whose line does not stand clear of the
+    // programme before may still hold hum, and leaving it out would leave out whatever of it
+    // is left after. The programme's bands take off the hum of the rows with a line only.
     FitEstimate evenTotal;
     FitEstimate weightedTotal;
     double evenVariance = 0.0;
     double weightedVariance = 0.0;
+    double linesBefore = 0.0;
+    double linesAfter = 0.0;
     for (const HarmonicFit& fit : fits)
     {
         const FitEstimate& w = fit.weighted;
@@ -143,16 +148,18 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
         if (row.hum)
         {
             ++numbers.humHarmonics;
-            for (auto [total, one, variance] :
-                 {std::tuple{&evenTotal, &fit.even, &evenVariance},
-                  std::tuple{&weightedTotal, &fit.weighted, &weightedVariance}})
-            {
-                total->before += one->before;
-                total->beforeFloor += one->beforeFloor;
-                total->after += one->after;
-                total->afterSidebands += one->afterSidebands;
-                *variance += one->afterSpread * one->afterSpread;
-            }
+            linesBefore += fit.even.before;
+            linesAfter += fit.even.after;
+        }
+        for (auto [total, one, variance] :
+             {std::tuple{&evenTotal, &fit.even, &evenVariance},
+              std::tuple{&weightedTotal, &fit.weighted, &weightedVariance}})
+        {
+            total->before += one->before;
+            total->beforeFloor += one->beforeFloor;
+            total->after += one->after;
+            total->afterUnsteady += one->afterUnsteady;
+            *variance += one->afterSpread * one->afterSpread;
         }
         numbers.rows.push_back(row);
     }
@@ -166,8 +173,8 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
     numbers.humAfterDb = sineLevelDb(total.left);
     numbers.humAfterSilent = numbers.humHarmonics > 0 && total.left < silence;
     // The programme's bands are long-term averages: the hum in them is its power over time.
-    const double humBefore = evenTotal.before;
-    const double linesAfter = std::max(evenTotal.after, 0.0);
+    const double humBefore = linesBefore;
+    linesAfter = std::max(linesAfter, 0.0);
 
     const Bands inside = bandsAround(numbers.rows, 0.0);
     const Bands inAndNear = bandsAround(numbers.rows, nearWidth);

@@ -83,10 +83,15 @@ function(tarvello_target target)
 endfunction()
 
 # tarvello_test_target(<target>): the same floating-point rules for tests, lighter warnings
-# (GoogleTest macros trip -Wconversion and friends); tests see the whole source tree.
+# (GoogleTest macros trip -Wconversion and friends); tests see the whole source tree. In an
+# optimised build the test code itself is compiled at -O1: the libraries it tests keep the
+# build's own optimisation, and a test's assertions and signal generators lose nothing that
+# matters at -O1, while GoogleTest's templates take twice as long to compile at -O2 and up.
+# The floating-point rules make the results the same at every level.
 function(tarvello_test_target target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${target} PRIVATE ${TARVELLO_TEST_WARNING_OPTIONS} ${TARVELLO_FP_OPTIONS})
+  target_compile_options(${target} PRIVATE ${TARVELLO_TEST_WARNING_OPTIONS} ${TARVELLO_FP_OPTIONS}
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
   tarvello_sanitize(${target})
 endfunction()
 

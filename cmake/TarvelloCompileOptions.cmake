@@ -38,6 +38,10 @@ if(tarvello_sanitizer STREQUAL "on" OR tarvello_sanitizer STREQUAL "address")
   set(TARVELLO_SANITIZE_FLAGS -fsanitize=address,undefined)
   set(TARVELLO_SANITIZE_OPTIONS ${TARVELLO_SANITIZE_FLAGS} -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
+  # The tests' own code without UBSan's checks, which double the time GoogleTest's templates
+  # take to compile; the code under test keeps both sanitizers, and the test programs link
+  # both runtimes.
+  set(TARVELLO_TEST_SANITIZE_OPTIONS -fsanitize=address -fno-omit-frame-pointer)
 elseif(tarvello_sanitizer STREQUAL "thread")
   set(TARVELLO_SANITIZE_FLAGS -fsanitize=thread)
   set(TARVELLO_SANITIZE_OPTIONS ${TARVELLO_SANITIZE_FLAGS} -fno-omit-frame-pointer)
@@ -58,9 +62,15 @@ else()
     "TARVELLO_SANITIZE is '${TARVELLO_SANITIZE}'; use OFF, address, thread or fuzzer.")
 endif()
 
+# tarvello_sanitize(<target> [<compile options>]): the sanitizer's compile options (by
+# default those of the product's code) and its runtimes.
 function(tarvello_sanitize target)
   if(TARVELLO_SANITIZE_FLAGS)
-    target_compile_options(${target} PRIVATE ${TARVELLO_SANITIZE_OPTIONS})
+    set(options ${TARVELLO_SANITIZE_OPTIONS})
+    if(ARGC GREATER 1)
+      set(options ${ARGN})
+    endif()
+    target_compile_options(${target} PRIVATE ${options})
     target_link_options(${target} PRIVATE ${TARVELLO_SANITIZE_FLAGS})
   endif()
 endfunction()
@@ -83,11 +93,20 @@ function(tarvello_target target)
 endfunction()
 
 # tarvello_test_target(<target>): the same floating-point rules for tests, lighter warnings
-# (GoogleTest macros trip -Wconversion and friends); tests see the whole source tree.
+# (GoogleTest macros trip -Wconversion and friends); tests see the whole source tree. In an
+# optimised build the test code itself is compiled at -O1: the libraries it tests keep the
+# build's own optimisation, and a test's assertions and signal generators lose nothing that
+# matters at -O1, while GoogleTest's templates take twice as long to compile at -O2 and up.
+# The floating-point rules make the results the same at every level.
 function(tarvello_test_target target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${target} PRIVATE ${TARVELLO_TEST_WARNING_OPTIONS} ${TARVELLO_FP_OPTIONS})
-  tarvello_sanitize(${target})
+  target_compile_options(${target} PRIVATE ${TARVELLO_TEST_WARNING_OPTIONS} ${TARVELLO_FP_OPTIONS}
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  if(TARVELLO_TEST_SANITIZE_OPTIONS)
+    tarvello_sanitize(${target} ${TARVELLO_TEST_SANITIZE_OPTIONS})
+  else()
+    tarvello_sanitize(${target})
+  endif()
 endfunction()
 
 # tarvello_include_root(<target> <folder>): the include root that <target> gives itself and

@@ -1,10 +1,10 @@
 // Wall-clock time of `tarvello process IN... -o FOLDER` on 32 short files, with one job and
 // with one job per core: how well a batch spreads over the machine.
 
+#include "RunCommand.h"
+
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -68,16 +66,9 @@ void processBatch(benchmark::State& state)
                                "--gain", "74", "-q", "--jobs"})
         args.emplace_back(option);
     args.push_back(std::to_string(state.range(0)));
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
     for (auto _ : state)
     {
-        pid_t pid = 0;
-        int status = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (!bench::runCommand(args))
         {
             state.SkipWithError("tarvello process failed");
             break;

@@ -2,10 +2,10 @@
 // with fixed settings, and with --frequency auto, which first follows the hum through the
 // whole file and measures its notch bands before the plug-in runs.
 
+#include "RunCommand.h"
+
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <complex>
@@ -14,8 +14,6 @@
 #include <numbers>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -77,17 +75,10 @@ void run(benchmark::State& state, std::vector<std::string> settings)
         (std::filesystem::temp_directory_path() / "tarvello-bench-hour-out.wav").string();
     std::vector<std::string> args = {TARVELLO_EXE, "process", hour(), out, "-q"};
     args.insert(args.end(), settings.begin(), settings.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
     for (auto _ : state)
     {
         std::filesystem::remove(out);
-        pid_t pid = 0;
-        int status = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (!bench::runCommand(args))
         {
             state.SkipWithError("tarvello process failed");
             break;

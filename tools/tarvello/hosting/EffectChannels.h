@@ -1,0 +1,50 @@
+#pragma once
+// One effect instance and the channels of a file it processes: a block of interleaved frames
+// is spread into planar buffers as long as the block (the level trimmed on the way), run
+// through the effect in the host's blocks into the outputs kept for the block's slot, and
+// gathered from there into the block (the level restored). Every buffer is allocated on
+// construction, which also starts playback.
+// Thread: spread() and run() on the one thread that drives the instance; gather() on any,
+// for a slot that run() is done with.
+
+#include <cstdint>
+#include <vector>
+
+class PluginSession;
+struct Sensitivity;
+
+class EffectChannels
+{
+public:
+    // The file's channels `first` to `first + count - 1` of `fileChannels`, in blocks of up
+    // to `blockFrames` frames (a whole number of `hostBlock`s), the outputs of `slots` blocks
+    // kept. Throws HostingError when the effect has too few outputs or reports a delay no host
+    // compensates.
+    EffectChannels(PluginSession& session, int fileChannels, int first, int count, int sampleRate,
+                   int32_t hostBlock, int64_t blockFrames, int slots,
+                   const Sensitivity& sensitivity);
+
+    // Frames by which the effect's output lags its input, as it reports them.
+    int64_t latency() const { return latency_; }
+
+    void spread(const float* interleaved, int64_t frames);
+    void run(int slot, int64_t frames);
+    void gather(int slot, float* interleaved, int64_t frames) const;
+
+private:
+    PluginSession& session_;
+    int fileChannels_;
+    int first_;
+    int count_;
+    int32_t hostBlock_;
+    float inputScale_;
+    float outputScale_;
+    // A mono file on every input of an effect that refused a mono arrangement.
+    bool duplicateMono_ = false;
+    int64_t latency_ = 0;
+    using Planes = std::vector<std::vector<float>>;
+    Planes inputs_;                // one per effect input, at least one per channel
+    std::vector<Planes> outputs_;  // [slot]: one per effect output, at least one per channel
+    std::vector<float*> inputsAt_; // the effect's buffers at the host block being run
+    std::vector<float*> outputsAt_;
+};

@@ -71,9 +71,9 @@ private:
     int block_ = 0;
 };
 
-// DelayingEngine's work with a share per channel: each share halves and delays its channel
-// into the storage of the block's slot, and finish() interleaves them. Share 1 can throw at
-// block `failAt`.
+// DelayingEngine's work with a share per channel: prepare() halves each channel into the
+// storage of the block's slot, each share delays its channel there, and finish() interleaves
+// them. Share 1 can throw at block `failAt`.
 class SharedDelayingEngine : public SharedBlockEngine
 {
 public:
@@ -91,7 +91,17 @@ public:
     int64_t latency() const override { return latency_; }
     int shares() const override { return channels; }
 
-    void processShare(int index, int slot, const float* interleaved, int64_t count) override
+    void prepare(int slot, const float* interleaved, int64_t count) override
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            std::vector<float>& kept = shares_[c].slots[static_cast<std::size_t>(slot)];
+            for (int64_t i = 0; i < count; ++i)
+                kept[i] = interleaved[i * channels + c] * 0.5f;
+        }
+    }
+
+    void processShare(int index, int slot, const float*, int64_t count) override
     {
         Share& share = shares_[static_cast<std::size_t>(index)];
         if (failing_ && index == 1 && share.blocks == failAt_)
@@ -99,7 +109,7 @@ public:
         std::vector<float>& kept = share.slots[static_cast<std::size_t>(slot)];
         for (int64_t i = 0; i < count; ++i)
         {
-            const float now = interleaved[i * channels + index] * 0.5f;
+            const float now = kept[i];
             if (share.line.empty())
                 kept[i] = now;
             else

@@ -21,10 +21,11 @@ public:
 };
 
 // An engine whose work on each block is cut into shares, each run on a thread of its own and
-// seeing the blocks in file order. A share only reads the block and keeps what it makes with
-// the block's slot (which of the pipeline's blocks in flight it is); once every share is
-// done, finish() writes that into the block, on the writer's thread. A slot comes round again
-// only after its block was finished. Any of them may throw, as process() above.
+// seeing the blocks in file order. prepare() sees each block first, on the reader's thread;
+// a share only reads the block and keeps what it makes with the block's slot (which of the
+// pipeline's blocks in flight it is); once every share is done, finish() writes that into
+// the block, on the writer's thread. A slot comes round again only after its block was
+// finished. Any of them may throw, as process() above.
 class SharedBlockEngine
 {
 public:
@@ -32,6 +33,7 @@ public:
 
     virtual int64_t latency() const { return 0; }
     virtual int shares() const = 0;
+    virtual void prepare(int slot, const float* interleaved, int64_t frames) = 0;
     virtual void processShare(int share, int slot, const float* interleaved, int64_t frames) = 0;
     virtual void finish(int slot, float* interleaved, int64_t frames) = 0;
 };

@@ -241,6 +241,8 @@ private:
             block->frames = frames;
             block->last = inputEnded && silenceToFeed == 0;
             block->sharesRunning = shares_;
+            if (engine_.shared && frames > 0)
+                engine_.shared->prepare(slotOf(block), samples, frames);
             if (residual_)
                 std::copy_n(samples, frames * channels_, block->input.data());
             const bool last = block->last;

@@ -12,11 +12,11 @@
 
 namespace
 {
-// The effect as a pipeline's engine, a share per instance: each block spread into an
-// instance's channels and run through it on the share's thread, then gathered from every
-// instance on the writer's (instances writing their channels of one block on threads of
-// their own would take its cache lines from one another at every sample). Playback starts
-// on construction.
+// The effect as a pipeline's engine, a share per instance: each block spread into every
+// instance's channels on the reader's thread, run through each instance on its share's, and
+// gathered from them all on the writer's (instances writing their channels of one block on
+// threads of their own would take its cache lines from one another at every sample), so the
+// shares do nothing but run the effect. Playback starts on construction.
 class EffectEngine : public SharedBlockEngine
 {
 public:
@@ -35,11 +35,15 @@ public:
     int64_t latency() const override { return parts_.front()->latency(); }
     int shares() const override { return static_cast<int>(parts_.size()); }
 
-    void processShare(int share, int slot, const float* interleaved, int64_t frames) override
+    void prepare(int slot, const float* interleaved, int64_t frames) override
     {
-        EffectChannels& part = *parts_[static_cast<std::size_t>(share)];
-        part.spread(interleaved, frames);
-        part.run(slot, frames);
+        for (const auto& part : parts_)
+            part->spread(slot, interleaved, frames);
+    }
+
+    void processShare(int share, int slot, const float*, int64_t frames) override
+    {
+        parts_[static_cast<std::size_t>(share)]->run(slot, frames);
     }
 
     void finish(int slot, float* interleaved, int64_t frames) override

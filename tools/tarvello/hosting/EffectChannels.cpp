@@ -26,10 +26,11 @@ EffectChannels::EffectChannels(PluginSession& session, int fileChannels, int fir
     : session_(session), fileChannels_(fileChannels), first_(first), count_(count),
       hostBlock_(hostBlock), inputScale_(sensitivity.inputScale()),
       outputScale_(sensitivity.outputScale()),
-      inputs_(planes(std::max(session.effect().numInputs, count), blockFrames)),
+      inputs_(static_cast<std::size_t>(slots),
+              planes(std::max(session.effect().numInputs, count), blockFrames)),
       outputs_(static_cast<std::size_t>(slots),
                planes(std::max(session.effect().numOutputs, count), blockFrames)),
-      inputsAt_(inputs_.size()), outputsAt_(outputs_.front().size())
+      inputsAt_(inputs_.front().size()), outputsAt_(outputs_.front().size())
 {
     const int outputs = session.effect().numOutputs;
     if (outputs < count)
@@ -48,15 +49,16 @@ EffectChannels::EffectChannels(PluginSession& session, int fileChannels, int fir
                            std::to_string(maxDelaySeconds) + " s");
 }
 
-void EffectChannels::spread(const float* interleaved, int64_t frames)
+void EffectChannels::spread(int slot, const float* interleaved, int64_t frames)
 {
+    Planes& inputs = inputs_[static_cast<std::size_t>(slot)];
     const int effectInputs = session_.effect().numInputs;
     // The rest of the last host block stays silent, as a host's buffer would be.
     const int64_t padded = std::min<int64_t>((frames + hostBlock_ - 1) / hostBlock_ * hostBlock_,
-                                             static_cast<int64_t>(inputs_[0].size()));
-    for (int c = 0; c < static_cast<int>(inputs_.size()); ++c)
+                                             static_cast<int64_t>(inputs[0].size()));
+    for (int c = 0; c < static_cast<int>(inputs.size()); ++c)
     {
-        float* const plane = inputs_[c].data();
+        float* const plane = inputs[c].data();
         const int channel =
             c < count_ ? first_ + c : (duplicateMono_ && c < effectInputs ? first_ : -1);
         if (channel < 0)
@@ -70,11 +72,12 @@ void EffectChannels::spread(const float* interleaved, int64_t frames)
 
 void EffectChannels::run(int slot, int64_t frames)
 {
+    Planes& inputs = inputs_[static_cast<std::size_t>(slot)];
     Planes& outputs = outputs_[static_cast<std::size_t>(slot)];
     for (int64_t from = 0; from < frames; from += hostBlock_)
     {
-        for (std::size_t c = 0; c < inputs_.size(); ++c)
-            inputsAt_[c] = inputs_[c].data() + from;
+        for (std::size_t c = 0; c < inputs.size(); ++c)
+            inputsAt_[c] = inputs[c].data() + from;
         for (std::size_t c = 0; c < outputs.size(); ++c)
             outputsAt_[c] = outputs[c].data() + from;
         const auto block = static_cast<int32_t>(std::min<int64_t>(hostBlock_, frames - from));

@@ -1,11 +1,12 @@
 #pragma once
 // One effect instance and the channels of a file it processes: a block of interleaved frames
 // is spread into planar buffers as long as the block (the level trimmed on the way), run
-// through the effect in the host's blocks into the outputs kept for the block's slot, and
-// gathered from there into the block (the level restored). Every buffer is allocated on
-// construction, which also starts playback.
-// Thread: spread() and run() on the one thread that drives the instance; gather() on any,
-// for a slot that run() is done with.
+// through the effect in the host's blocks, and gathered back into the block (the level
+// restored). The buffers are kept for each of the pipeline's block slots, so the three steps
+// can work on three blocks at a time; they are allocated on construction, which also starts
+// playback.
+// Thread: each step on a thread of its own, or all on one; run() on one thread throughout.
+// Each slot is in one step at a time.
 
 #include <cstdint>
 #include <vector>
@@ -27,7 +28,7 @@ public:
     // Frames by which the effect's output lags its input, as it reports them.
     int64_t latency() const { return latency_; }
 
-    void spread(const float* interleaved, int64_t frames);
+    void spread(int slot, const float* interleaved, int64_t frames);
     void run(int slot, int64_t frames);
     void gather(int slot, float* interleaved, int64_t frames) const;
 
@@ -43,7 +44,7 @@ private:
     bool duplicateMono_ = false;
     int64_t latency_ = 0;
     using Planes = std::vector<std::vector<float>>;
-    Planes inputs_;                // one per effect input, at least one per channel
+    std::vector<Planes> inputs_;   // [slot]: one per effect input, at least one per channel
     std::vector<Planes> outputs_;  // [slot]: one per effect output, at least one per channel
     std::vector<float*> inputsAt_; // the effect's buffers at the host block being run
     std::vector<float*> outputsAt_;

@@ -24,7 +24,7 @@ public:
 // seeing the blocks in file order. prepare() sees each block first, on the reader's thread;
 // a share only reads the block and keeps what it makes with the block's slot (which of the
 // pipeline's blocks in flight it is); once every share is done, finish() writes that into
-// the block, on the writer's thread. A slot comes round again only after its block was
+// the block, on a thread of its own. A slot comes round again only after its block was
 // finished. Any of them may throw, as process() above.
 class SharedBlockEngine
 {

@@ -185,6 +185,8 @@ public:
         threads_.emplace_back([this] { guarded([this] { write(); }); });
         for (int share = 1; share < shares_; ++share)
             threads_.emplace_back([this, share] { guarded([this, share] { runShare(share); }); });
+        if (engine_.shared)
+            threads_.emplace_back([this] { guarded([this] { finishBlocks(); }); });
         guarded([this] { runShare(0); });
         for (std::thread& thread : threads_)
             thread.join();
@@ -217,6 +219,7 @@ private:
         free_.stop();
         for (auto& queue : toShares_)
             queue->stop();
+        toFinisher_.stop();
         toWriter_.stop();
     }
 
@@ -268,7 +271,22 @@ private:
                                                  block->frames);
             }
             const bool last = block->last;
-            toWriter_.arrive(block);
+            (engine_.shared ? toFinisher_ : toWriter_).arrive(block);
+            if (last)
+                return;
+        }
+    }
+
+    // Thread: the finisher's, for a shared engine. A stage of its own, as the writer's
+    // encoder may be the slowest stage, and the shares may be.
+    void finishBlocks()
+    {
+        while (Block* block = toFinisher_.pop())
+        {
+            if (block->frames > 0)
+                engine_.shared->finish(slotOf(block), block->samples.data(), block->frames);
+            const bool last = block->last;
+            toWriter_.push(block);
             if (last)
                 return;
         }
@@ -280,8 +298,6 @@ private:
         int64_t delayToDrop = latency_;
         while (Block* block = toWriter_.pop())
         {
-            if (engine_.shared && block->frames > 0)
-                engine_.shared->finish(slotOf(block), block->samples.data(), block->frames);
             const int64_t skipped = std::min(delayToDrop, block->frames);
             delayToDrop -= skipped;
             const int64_t kept = block->frames - skipped;
@@ -317,7 +333,8 @@ private:
     std::vector<Block> blocks_;
     BlockQueue free_;                                   // reader: blocks to fill
     std::vector<std::unique_ptr<BlockQueue>> toShares_; // each share: blocks read
-    BlockQueue toWriter_;                               // writer: blocks every share is done with
+    BlockQueue toFinisher_; // a shared engine's finisher: blocks every share is done with
+    BlockQueue toWriter_;   // writer: blocks processed
     std::optional<PendingInput> pending_;
     int64_t written_ = 0; // the writer's until the threads are joined
     std::mutex failureMutex_;

@@ -1,9 +1,9 @@
 #pragma once
 // Runs a file through an engine with reading, processing and writing overlapped: a reader
 // thread, the engine on the calling thread (a shared engine's first share there, each other
-// share on a thread of its own) and a writer thread, handing a few preallocated blocks round
-// a ring of queues, so nothing is allocated per block. The output is the same,
-// sample for sample, as reading, processing and writing one block after another.
+// share and its finishing step on threads of their own) and a writer thread, handing a few
+// preallocated blocks round a ring of queues, so nothing is allocated per block. The output is the
+// same, sample for sample, as reading, processing and writing one block after another.
 //
 // An error in any stage stops the others and is thrown from run() once they have ended; the
 // outputs are then left uncommitted. The residual, when asked for, is what the engine took

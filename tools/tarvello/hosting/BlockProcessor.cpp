@@ -14,7 +14,7 @@ namespace
 {
 // The effect as a pipeline's engine, a share per instance: each block spread into every
 // instance's channels on the reader's thread, run through each instance on its share's, and
-// gathered from them all on the writer's (instances writing their channels of one block on
+// gathered from them all on the finisher's (instances writing their channels of one block on
 // threads of their own would take its cache lines from one another at every sample), so the
 // shares do nothing but run the effect. Playback starts on construction.
 class EffectEngine : public SharedBlockEngine

@@ -18,9 +18,9 @@ class EffectChannels
 {
 public:
     // The file's channels `first` to `first + count - 1` of `fileChannels`, in blocks of up
-    // to `blockFrames` frames (a whole number of `hostBlock`s), the outputs of `slots` blocks
-    // kept. Throws HostingError when the effect has too few outputs or reports a delay no host
-    // compensates.
+    // to `blockFrames` frames (a whole number of `hostBlock`s), with buffers for `slots`
+    // blocks. Throws HostingError when the effect has too few outputs or reports a delay no
+    // host compensates.
     EffectChannels(PluginSession& session, int fileChannels, int first, int count, int sampleRate,
                    int32_t hostBlock, int64_t blockFrames, int slots,
                    const Sensitivity& sensitivity);

@@ -104,17 +104,32 @@ Audio humWithMusic(int rate, int channels, double seconds, double fundamental)
     return makeSignal(rate, channels, seconds, tones, 1e-4);
 }
 
+// `process` runs a stereo file through an instance per channel, side by side: the bits are
+// those of the one stereo instance a DAW runs, at every number of harmonics (each has its
+// own vector kernel) and with channels that differ (the second one's hum loud enough to open
+// the notches part of the way).
 TEST_F(TarvelloPlugin, OutputIsSampleExactAgainstAHostLoop)
 {
-    for (int channels : {2, 1})
+    const struct
     {
-        const Audio input = humWithMusic(48000, channels, 1.5, 49.8);
-        const Audio output = processed(
-            input, {"--frequency", "49.8", "--harmonics", "16", "--gain", "60", "--block", "256"});
-        const Audio expected = runInHostLoop(input, 256, "49.80", "16", "60.00");
+        int channels;
+        const char* harmonics;
+        int32_t block;
+    } cases[] = {{2, "16", 256}, {2, "8", 37}, {2, "4", 4096}, {1, "16", 256}, {1, "4", 100}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.channels << " channel(s), " << c.harmonics
+                                        << " harmonics, block " << c.block);
+        Audio input = humWithMusic(48000, c.channels, 1.5, 49.8);
+        for (std::size_t i = 1; c.channels == 2 && i < input.samples.size(); i += 2)
+            input.samples[i] *= 3.0f; // the right channel
+        const std::string block = std::to_string(c.block);
+        const Audio output = processed(input, {"--frequency", "49.8", "--harmonics", c.harmonics,
+                                               "--gain", "60", "--block", block});
+        const Audio expected = runInHostLoop(input, c.block, "49.80", c.harmonics, "60.00");
         ASSERT_EQ(output.frames(), input.frames());
-        EXPECT_EQ(output.channels, channels);
-        EXPECT_TRUE(output.samples == expected.samples) << channels << " channel(s)";
+        EXPECT_EQ(output.channels, c.channels);
+        EXPECT_TRUE(output.samples == expected.samples);
         EXPECT_FALSE(output.samples == input.samples) << "the effect did something";
     }
 }

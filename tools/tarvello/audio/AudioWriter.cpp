@@ -73,6 +73,7 @@ void AudioWriter::write(const float* interleaved, int64_t frames)
     if (wrote != frames)
         throw AudioError("cannot write " + output_.path() + ": " + sf_strerror(file_));
     written_ += frames;
+    output_.writeBehind();
 }
 
 void AudioWriter::commit()

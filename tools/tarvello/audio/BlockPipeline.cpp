@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -17,31 +18,41 @@
 
 namespace
 {
-// One block in each stage and one on its way between two of them.
-constexpr std::size_t blocksInFlight = 4;
-
 struct Block
 {
     std::vector<float> samples; // interleaved; processed in place
     std::vector<float> input;   // with a residual: the samples as read
     int64_t frames = 0;
-    bool last = false; // nothing follows this block
+    bool last = false;     // nothing follows this block
+    int sharesRunning = 0; // of the engine's shares, those not done with it
 };
 
 // Blocks waiting for the next stage, first in first out. It never holds more than the
 // blocks there are, so a push never waits; a pop waits for a block or for the pipeline to
-// stop. Thread: one stage pushes, the next pops.
+// stop. Thread: one stage pushes (or every share arrives), the next pops.
 class BlockQueue
 {
 public:
-    BlockQueue() : ring_(blocksInFlight) {}
+    BlockQueue() : ring_(BlockPipeline::blocksInFlight) {}
 
     void push(Block* block)
     {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            ring_[(head_ + count_) % ring_.size()] = block;
-            ++count_;
+            enqueue(block);
+        }
+        ready_.notify_one();
+    }
+
+    // One share is done with `block`; the last one done queues it. Blocks reach the queue
+    // in file order, as every share is done with them in that order.
+    void arrive(Block* block)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (--block->sharesRunning > 0)
+                return;
+            enqueue(block);
         }
         ready_.notify_one();
     }
@@ -69,6 +80,12 @@ public:
     }
 
 private:
+    void enqueue(Block* block)
+    {
+        ring_[(head_ + count_) % ring_.size()] = block;
+        ++count_;
+    }
+
     std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<Block*> ring_;
@@ -116,14 +133,26 @@ private:
     int64_t frames_ = 0;
 };
 
+// What a pipeline runs: a plain engine, in place, or a shared one.
+struct Engine
+{
+    BlockEngine* plain = nullptr;
+    SharedBlockEngine* shared = nullptr;
+
+    int64_t latency() const { return plain ? plain->latency() : shared->latency(); }
+    int shares() const { return plain ? 1 : shared->shares(); }
+};
+
 class Pipeline
 {
 public:
-    Pipeline(AudioReader& reader, AudioWriter& writer, BlockEngine& engine,
-             ProgressReport& progress, AudioWriter* residual, int64_t blockFrames)
+    // Without a writer, the blocks only pass through the engine (which reads them).
+    Pipeline(AudioReader& reader, AudioWriter* writer, Engine engine, ProgressReport& progress,
+             AudioWriter* residual, int64_t blockFrames)
         : reader_(reader), writer_(writer), engine_(engine), progress_(progress),
           residual_(residual), channels_(reader.channels()), blockFrames_(blockFrames),
-          latency_(engine.latency()), blocks_(blocksInFlight)
+          latency_(engine.latency()), shares_(engine.shares()),
+          blocks_(BlockPipeline::blocksInFlight), toShares_(static_cast<std::size_t>(shares_))
     {
         const auto samples = static_cast<std::size_t>(blockFrames * channels_);
         for (Block& block : blocks_)
@@ -133,6 +162,8 @@ public:
                 block.input.resize(samples);
             free_.push(&block);
         }
+        for (auto& queue : toShares_)
+            queue = std::make_unique<BlockQueue>();
         if (residual)
             pending_.emplace(channels_, latency_ + blockFrames);
     }
@@ -152,7 +183,11 @@ public:
     {
         threads_.emplace_back([this] { guarded([this] { read(); }); });
         threads_.emplace_back([this] { guarded([this] { write(); }); });
-        guarded([this] { processBlocks(); });
+        for (int share = 1; share < shares_; ++share)
+            threads_.emplace_back([this, share] { guarded([this, share] { runShare(share); }); });
+        if (engine_.shared)
+            threads_.emplace_back([this] { guarded([this] { finishBlocks(); }); });
+        guarded([this] { runShare(0); });
         for (std::thread& thread : threads_)
             thread.join();
         if (failure_)
@@ -182,9 +217,13 @@ private:
     void stop()
     {
         free_.stop();
-        toEngine_.stop();
+        for (auto& queue : toShares_)
+            queue->stop();
+        toFinisher_.stop();
         toWriter_.stop();
     }
+
+    int slotOf(const Block* block) const { return static_cast<int>(block - blocks_.data()); }
 
     // Thread: the reader's. The file, then the engine's latency in silence.
     void read()
@@ -204,22 +243,48 @@ private:
             }
             block->frames = frames;
             block->last = inputEnded && silenceToFeed == 0;
+            block->sharesRunning = shares_;
+            if (engine_.shared && frames > 0)
+                engine_.shared->prepare(slotOf(block), samples, frames);
             if (residual_)
                 std::copy_n(samples, frames * channels_, block->input.data());
             const bool last = block->last;
-            toEngine_.push(block);
+            for (auto& queue : toShares_)
+                queue->push(block);
             if (last)
                 return;
         }
     }
 
-    // Thread: the caller's.
-    void processBlocks()
+    // Thread: the caller's for share 0, one of its own for each other.
+    void runShare(int share)
     {
-        while (Block* block = toEngine_.pop())
+        BlockQueue& queue = *toShares_[static_cast<std::size_t>(share)];
+        while (Block* block = queue.pop())
         {
             if (block->frames > 0)
-                engine_.process(block->samples.data(), block->frames);
+            {
+                if (engine_.plain)
+                    engine_.plain->process(block->samples.data(), block->frames);
+                else
+                    engine_.shared->processShare(share, slotOf(block), block->samples.data(),
+                                                 block->frames);
+            }
+            const bool last = block->last;
+            (engine_.shared ? toFinisher_ : toWriter_).arrive(block);
+            if (last)
+                return;
+        }
+    }
+
+    // Thread: the finisher's, for a shared engine. A stage of its own, as the writer's
+    // encoder may be the slowest stage, and the shares may be.
+    void finishBlocks()
+    {
+        while (Block* block = toFinisher_.pop())
+        {
+            if (block->frames > 0)
+                engine_.shared->finish(slotOf(block), block->samples.data(), block->frames);
             const bool last = block->last;
             toWriter_.push(block);
             if (last)
@@ -237,8 +302,8 @@ private:
             delayToDrop -= skipped;
             const int64_t kept = block->frames - skipped;
             const float* const output = block->samples.data() + skipped * channels_;
-            if (kept > 0)
-                writer_.write(output, kept);
+            if (kept > 0 && writer_)
+                writer_->write(output, kept);
             if (pending_)
             {
                 // The input frames these output frames line up with are the oldest pending.
@@ -257,33 +322,57 @@ private:
     }
 
     AudioReader& reader_;
-    AudioWriter& writer_;
-    BlockEngine& engine_;
+    AudioWriter* writer_;
+    const Engine engine_;
     ProgressReport& progress_;
     AudioWriter* residual_;
     const int channels_;
     const int64_t blockFrames_;
     const int64_t latency_;
+    const int shares_;
     std::vector<Block> blocks_;
-    BlockQueue free_;     // reader: blocks to fill
-    BlockQueue toEngine_; // engine: blocks read
-    BlockQueue toWriter_; // writer: blocks processed
+    BlockQueue free_;                                   // reader: blocks to fill
+    std::vector<std::unique_ptr<BlockQueue>> toShares_; // each share: blocks read
+    BlockQueue toFinisher_; // a shared engine's finisher: blocks every share is done with
+    BlockQueue toWriter_;   // writer: blocks processed
     std::optional<PendingInput> pending_;
     int64_t written_ = 0; // the writer's until the threads are joined
     std::mutex failureMutex_;
     std::exception_ptr failure_;
     std::vector<std::thread> threads_;
 };
-} // namespace
 
-int64_t BlockPipeline::run(AudioReader& reader, AudioWriter& writer, BlockEngine& engine,
-                           ProgressReport& progress, AudioWriter* residual, int64_t blockFrames)
+int64_t checkedRun(Pipeline&& pipeline, AudioReader& reader, ProgressReport& progress)
 {
-    const int64_t written = Pipeline(reader, writer, engine, progress, residual, blockFrames).run();
+    const int64_t written = pipeline.run();
     progress.finish();
     const int64_t total = reader.frames();
     if (written != total && total > 0)
         throw AudioError(reader.path() + ": read " + std::to_string(written) + " of " +
                          std::to_string(total) + " frames; the file is truncated");
     return written;
+}
+} // namespace
+
+int64_t BlockPipeline::run(AudioReader& reader, AudioWriter& writer, BlockEngine& engine,
+                           ProgressReport& progress, AudioWriter* residual, int64_t blockFrames)
+{
+    return checkedRun(
+        Pipeline(reader, &writer, {&engine, nullptr}, progress, residual, blockFrames), reader,
+        progress);
+}
+
+int64_t BlockPipeline::run(AudioReader& reader, AudioWriter& writer, SharedBlockEngine& engine,
+                           ProgressReport& progress, AudioWriter* residual, int64_t blockFrames)
+{
+    return checkedRun(
+        Pipeline(reader, &writer, {nullptr, &engine}, progress, residual, blockFrames), reader,
+        progress);
+}
+
+int64_t BlockPipeline::readThrough(AudioReader& reader, BlockEngine& engine,
+                                   ProgressReport& progress, int64_t blockFrames)
+{
+    return checkedRun(Pipeline(reader, nullptr, {&engine, nullptr}, progress, nullptr, blockFrames),
+                      reader, progress);
 }

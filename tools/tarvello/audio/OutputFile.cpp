@@ -18,6 +18,8 @@
 namespace
 {
 constexpr const char* standardOutput = "-";
+// Enough for one request to the disk to be worth its call, little beside a file of minutes.
+constexpr int64_t writeBehindBytes = int64_t{32} << 20;
 
 // `written` is where the file goes when `path` is a link: the end of the links it names.
 std::string cannotWrite(const std::string& path, int error, const std::string& written = {})
@@ -123,6 +125,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path)
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
     temporary_ = folder + temporaryName(base, longestName(target_));
+    replaces_ = exists;
     {
         const InterruptCleanup::MakingFile making;
         descriptor_ = mkstemp(temporary_.data());
@@ -170,6 +173,18 @@ void OutputFile::commit()
     else if (rename(temporary_.c_str(), target_.c_str()) != 0)
         throw AudioError(cannotWrite(path_, errno, target_));
     committed_ = true;
+}
+
+void OutputFile::writeBehind()
+{
+    if (!replaces_)
+        return;
+    const off_t end = lseek(descriptor_, 0, SEEK_CUR);
+    if (end - writtenOut_ < writeBehindBytes)
+        return;
+    // Only a head start: should it fail, the rename still writes everything out.
+    sync_file_range(descriptor_, writtenOut_, end - writtenOut_, SYNC_FILE_RANGE_WRITE);
+    writtenOut_ = end;
 }
 
 void OutputFile::copySpoolToTarget()

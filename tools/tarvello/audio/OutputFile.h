@@ -8,6 +8,7 @@
 // is collected in an unnamed temporary file and copied there on commit, so a reader still
 // never sees a half-written file.
 
+#include <cstdint>
 #include <string>
 
 class OutputFile
@@ -27,6 +28,13 @@ public:
 
     void commit(); // closes if still open, puts the data in place; throws AudioError
 
+    // After a write: when the file replaces one, starts putting what was written since the
+    // last call on the disk, once there is enough of it. A rename over a file makes the file
+    // system allocate and write out the whole new file there and then (so that a crash
+    // leaves one or the other); started as the data comes, that is done beside the writing
+    // instead of all at the end.
+    void writeBehind();
+
     // Writes the whole of `bytes` and commits.
     void writeAll(const std::string& bytes);
 
@@ -40,4 +48,6 @@ private:
     int descriptor_ = -1;
     int cleanupSlot_ = -1; // the temporary's place in InterruptCleanup
     bool committed_ = false;
+    bool replaces_ = false;  // the rename will replace a file
+    int64_t writtenOut_ = 0; // bytes from the start whose writing out has been started
 };

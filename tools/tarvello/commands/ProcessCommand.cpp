@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -88,6 +89,9 @@ struct ProcessOptions
     bool refuseClipping;
     bool quiet;
     Progress::Style style;
+    // Tarvello's channels each on an instance and a thread of their own: when the files go
+    // one at a time, so that the cores are there to take them.
+    bool channelsSideBySide = false;
 };
 
 struct ProcessJob
@@ -246,10 +250,23 @@ void processWithPlugin(const ProcessJob& job, const ProcessOptions& options, Pro
     const Sensitivity sensitivity =
         sensitivityFor(options.sensitivity, frequencyFound, session, reader, analysisStyle, say);
 
+    // Tarvello filters each channel apart from the others: an instance per channel, set up as
+    // the first was, gives the same output.
+    std::vector<std::unique_ptr<LockedSession>> more;
+    std::vector<PluginSession*> sessions = {&session};
+    if (options.channelsSideBySide && session.isTarvello())
+        for (int channel = 1; channel < reader.channels(); ++channel)
+        {
+            more.push_back(std::make_unique<LockedSession>(options.pluginPath));
+            const auto lock = Batch::hostSteps();
+            settings.apply(*more.back()->session);
+            sessions.push_back(more.back()->session.get());
+        }
+
     Outputs outputs(job, reader, format, options.dither, say);
     Progress own("processing", reader.frames(), options.style);
     share.setTotal(reader.frames());
-    BlockProcessor::run(reader, *outputs.writer, session, options.blockSize, sensitivity,
+    BlockProcessor::run(reader, *outputs.writer, sessions, options.blockSize, sensitivity,
                         several ? share : own, outputs.residual.get());
     outputs.commit(options, display, say);
 }
@@ -474,11 +491,12 @@ int runProcess(const Arguments& args)
     if (!toFolder && files > 2)
         throw UsageError("too many arguments; to process several files, give -o FOLDER");
 
-    const ProcessOptions settings = processOptionsFrom(line);
+    ProcessOptions settings = processOptionsFrom(line);
     const unsigned jobs = Batch::jobsFrom(line);
     if (settings.engine == Engine::notch && !line.has("plugin")) // Tarvello.so, where it is kept
         Batch::allowParallelHostSteps();
     const std::vector<ProcessJob> work = processJobs(line);
+    settings.channelsSideBySide = jobs == 1 || work.size() == 1;
     const std::vector<std::string> refused = processRefusals(work, toFolder);
     std::vector<std::string> inputs;
     for (const ProcessJob& job : work)

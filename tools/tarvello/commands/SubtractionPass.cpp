@@ -4,15 +4,28 @@
 #include "tools/tarvello/audio/AudioWriter.h"
 #include "tools/tarvello/audio/BlockEngine.h"
 #include "tools/tarvello/audio/BlockPipeline.h"
-#include "tools/tarvello/commands/CliError.h"
 #include "tools/tarvello/commands/Progress.h"
 #include "tools/tarvello/engine/HumSubtractor.h"
-
-#include <vector>
 
 namespace
 {
 constexpr int64_t chunkFrames = BlockPipeline::defaultBlockFrames;
+
+// The first pass as a pipeline's engine: every block into the engine's analysis, as the
+// reader thread reads the next ones.
+class AnalysisBlocks : public BlockEngine
+{
+public:
+    explicit AnalysisBlocks(HumSubtractor& engine) : engine_(engine) {}
+
+    void process(float* interleaved, int64_t frames) override
+    {
+        engine_.analyse(interleaved, frames);
+    }
+
+private:
+    HumSubtractor& engine_;
+};
 
 // The second pass as a pipeline's engine: the hum subtracted in place, or nothing (a copy).
 class SubtractionBlocks : public BlockEngine
@@ -30,27 +43,29 @@ private:
     HumSubtractor* engine_;
 };
 
-// The second pass's progress, counted on from the first's.
-class SecondPassProgress : public ProgressReport
+// A pass's progress as part of the whole's, which counts both passes: counted on from the
+// frames before it, and finished with the last pass.
+class PassProgress : public ProgressReport
 {
 public:
-    SecondPassProgress(Progress& whole, int64_t firstPass) : whole_(whole), firstPass_(firstPass) {}
+    PassProgress(Progress& whole, int64_t before, bool last)
+        : whole_(whole), before_(before), last_(last)
+    {
+    }
 
-    void setTotal(int64_t) override {} // the whole's total counts both passes
-    void update(int64_t done) override { whole_.update(firstPass_ + done); }
-    void finish() override { whole_.finish(); }
+    void setTotal(int64_t) override {}
+    void update(int64_t done) override { whole_.update(before_ + done); }
+    void finish() override
+    {
+        if (last_)
+            whole_.finish();
+    }
 
 private:
     Progress& whole_;
-    int64_t firstPass_;
+    int64_t before_;
+    bool last_;
 };
-
-void requireWhole(const AudioReader& reader, int64_t frames)
-{
-    if (frames != reader.frames() && reader.frames() > 0)
-        throw RunError(reader.path() + ": read " + std::to_string(frames) + " of " +
-                       std::to_string(reader.frames()) + " frames; the file is truncated");
-}
 } // namespace
 
 int64_t runSubtraction(AudioReader& reader, HumSubtractor* engine, AudioWriter& writer,
@@ -61,17 +76,13 @@ int64_t runSubtraction(AudioReader& reader, HumSubtractor* engine, AudioWriter& 
     int64_t done = 0;
     if (engine)
     {
-        std::vector<float> input(static_cast<std::size_t>(chunkFrames * reader.channels()));
-        for (int64_t frames; (frames = reader.read(input.data(), chunkFrames)) > 0;)
-        {
-            engine->analyse(input.data(), frames);
-            progress.update(done += frames);
-        }
-        requireWhole(reader, done);
+        AnalysisBlocks analysis(*engine);
+        PassProgress first(progress, 0, false);
+        done = BlockPipeline::readThrough(reader, analysis, first, chunkFrames);
         engine->finishAnalysis();
         reader.seek(0);
     }
     SubtractionBlocks blocks(engine);
-    SecondPassProgress second(progress, done);
+    PassProgress second(progress, done, true);
     return BlockPipeline::run(reader, writer, blocks, second, residual, chunkFrames);
 }

@@ -8,6 +8,7 @@
 // away: input minus output, frame by frame.
 
 #include <cstdint>
+#include <vector>
 
 class AudioReader;
 class AudioWriter;
@@ -21,9 +22,13 @@ public:
     static constexpr int32_t defaultBlockSize = 512;
     static constexpr int32_t maxBlockSize = 1 << 16;
 
+    // `sessions` holds one instance for all the file's channels, or one instance per channel,
+    // each set up alike, for an effect whose channels do not depend on one another: those run
+    // side by side, each on a thread of its own, and write what one instance would.
     // Returns the number of frames written (always the input's frame count). Thread: the
-    // caller's, which runs the effect.
-    static int64_t run(AudioReader& reader, AudioWriter& writer, PluginSession& session,
-                       int32_t blockSize, const Sensitivity& sensitivity, ProgressReport& progress,
+    // caller's, which runs the first instance.
+    static int64_t run(AudioReader& reader, AudioWriter& writer,
+                       const std::vector<PluginSession*>& sessions, int32_t blockSize,
+                       const Sensitivity& sensitivity, ProgressReport& progress,
                        AudioWriter* residual = nullptr);
 };

@@ -1,5 +1,7 @@
 #include "tools/tarvello/engine/HumModel.h"
 
+#include "tools/tarvello/engine/FrequencyRefinement.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -28,13 +30,6 @@ constexpr double fadeTurn = 0.05; // cycles
 // one file and kept in the same file with the hum inverted makes the model nonlinear.
 constexpr double medianSpan[] = {0.15, 0.5, 2.0};
 constexpr double outlierSpread = 15.0;
-// A harmonic whose fits keep this share of their size when their advances are summed is a
-// steady line, whose frequency they measure.
-constexpr double steadyAdvance = 0.98;
-// An offset that turns the harmonic by less than this over the longest window is left to the
-// knots, which follow so slow a turn themselves: measured on the programme's scatter, it would
-// only make the model depend on that scatter.
-constexpr double leastTurn = 0.01; // cycles
 // The guard: a harmonic louder than its usual level (its median over guardSpan seconds either
 // side, the comb's fades followed) by guardDb for guardSeconds or more is a note sitting on
 // it, not hum.
@@ -103,39 +98,6 @@ struct ChannelFits
     double level(std::size_t w, int h) const { return levelDb[w * harmonics + h]; }
     std::complex<double> at(std::size_t w, int h) const { return value[w * harmonics + h]; }
 };
-
-// Frequency offset per harmonic from the phase the longest windows advance by, where the
-// harmonic is steady enough for that advance to mean something (a line, not programme).
-std::vector<double> measureFrequencyOffsets(const std::vector<FitSeries>& series,
-                                            const FitGeometry& geometry)
-{
-    const int longest = static_cast<int>(series.size()) - 1;
-    const FitSeries& fits = series[longest];
-    // Windows a whole length apart, so that their programme is independent.
-    const std::size_t lag =
-        static_cast<std::size_t>(geometry.lengths[longest].blocks / geometry.lengths[longest].hop);
-    const double hop = geometry.hopSeconds(longest) * static_cast<double>(lag);
-    std::vector<double> offsets(static_cast<std::size_t>(fits.harmonics), 0.0);
-    for (int h = 0; h < fits.harmonics; ++h)
-    {
-        std::complex<double> advance;
-        double size = 0.0;
-        for (int c = 0; c < fits.channels; ++c)
-            for (std::size_t w = lag; w < fits.windows(); ++w)
-            {
-                const std::complex<double> a(fits.fit(w - lag, c, h));
-                const std::complex<double> b(fits.fit(w, c, h));
-                advance += b * std::conj(a);
-                size += magnitude(a) * magnitude(b);
-            }
-        if (size == 0.0 || magnitude(advance) < steadyAdvance * size)
-            continue;
-        const double offset = std::arg(advance) / (2.0 * std::numbers::pi * hop);
-        if (std::fabs(offset) * geometry.seconds(longest) >= leastTurn)
-            offsets[h] = offset;
-    }
-    return offsets;
-}
 
 ChannelFits channelFits(const FitSeries& fits, const FitGeometry& geometry, int lengthIndex,
                         int channel, const std::vector<double>& offsets)
@@ -704,11 +666,12 @@ bool bearsOut(const CommonLevel& level, const FitGeometry& geometry, const HumGa
 } // namespace
 
 HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry& geometry,
+                         const std::vector<double>& ratios, const std::vector<bool>& tracked,
                          int64_t frames, const std::vector<HumGap>& gaps)
 {
     HumModel model;
     model.harmonics = series.front().harmonics;
-    model.frequencyOffsets = measureFrequencyOffsets(series, geometry);
+    model.frequencyOffsets = refineFrequencies(series, geometry, ratios, tracked);
     const double end = static_cast<double>(frames) / geometry.sampleRate;
     for (int c = 0; c < series.front().channels; ++c)
     {

@@ -20,8 +20,11 @@ constexpr double stepVotes = 0.5;
 constexpr double stepMarginSeconds = 0.06;
 // The fastest change of the comb's level (dB/s) each window length follows, shortest first.
 constexpr double toleratedRate[] = {1e9, 6.0, 2.5};
-// Slower changes of the comb are not taken for a fade (dB between short windows).
-constexpr double fadeDb = 3.0;
+// Slower changes of the comb are not taken for a fade (dB/s), measured between short windows
+// this far apart: far enough that the level's scatter does not hide a slow fade the long
+// windows cannot follow.
+constexpr double fadeRate = 2.0;
+constexpr double fadeSpan = 1.0; // seconds
 constexpr std::size_t fadeWindows = 10;
 constexpr double fadeTurn = 0.05; // cycles
 // Half the span each knot's amplitude is smoothed over, per window length; a fit further
@@ -349,15 +352,15 @@ std::vector<double> fadeRates(const ChannelFits& fits, const CommonLevel& level,
                               const FitGeometry& geometry, const std::vector<double>& steps)
 {
     const double hop = geometry.hopSeconds(0);
-    const std::size_t lag = std::max<std::size_t>(
-        1, static_cast<std::size_t>(std::lround(0.5 * geometry.seconds(0) / hop)));
+    const std::size_t lag =
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(0.5 * fadeSpan / hop)));
     std::vector<double> rates(fits.windows, 0.0);
     for (std::size_t w = lag; w + lag < fits.windows; ++w)
     {
         const double t = geometry.centre(0, w);
         bool nearStep = false;
         for (double step : steps)
-            nearStep = nearStep || std::fabs(step - t) < geometry.seconds(0) * 1.5;
+            nearStep = nearStep || std::fabs(step - t) < 0.5 * fadeSpan + geometry.seconds(0);
         if (nearStep)
             continue;
         const double change = level.smooth[w + lag] - level.smooth[w - lag];
@@ -365,8 +368,9 @@ std::vector<double> fadeRates(const ChannelFits& fits, const CommonLevel& level,
         const double turn =
             std::fabs(std::arg(level.gain[w + lag] * std::conj(level.gain[w - lag]))) /
             (2.0 * std::numbers::pi);
-        if (turn < fadeTurn && std::fabs(change) >= fadeDb)
-            rates[w] = change / (2.0 * static_cast<double>(lag) * hop);
+        const double rate = change / (2.0 * static_cast<double>(lag) * hop);
+        if (turn < fadeTurn && std::fabs(rate) >= fadeRate)
+            rates[w] = rate;
     }
     // A fade runs on: a change of one sign over fadeWindows short windows in a row.
     std::vector<double> lasting(fits.windows, 0.0);

@@ -26,6 +26,7 @@ constexpr double toleratedRate[] = {1e9, 6.0, 2.5};
 constexpr double fadeRate = 2.0;
 constexpr double fadeSpan = 1.0; // seconds
 constexpr std::size_t fadeWindows = 10;
+constexpr double fadeTotalDb = 6.0;
 constexpr double fadeTurn = 0.05; // cycles
 // Half the span each knot's amplitude is smoothed over, per window length; a fit further
 // from the span's median than this many times the spread is a note, not hum. Far enough out
@@ -372,14 +373,19 @@ std::vector<double> fadeRates(const ChannelFits& fits, const CommonLevel& level,
         if (turn < fadeTurn && std::fabs(rate) >= fadeRate)
             rates[w] = rate;
     }
-    // A fade runs on: a change of one sign over fadeWindows short windows in a row.
+    // A fade runs on: a change of one sign over fadeWindows short windows in a row,
     std::vector<double> lasting(fits.windows, 0.0);
     for (std::size_t from = 0; from < fits.windows;)
     {
         std::size_t to = from;
         while (to < fits.windows && rates[to] != 0.0 && (rates[to] > 0) == (rates[from] > 0))
             ++to;
-        if (to - from >= fadeWindows)
+        // and far: the programme coming and going moves the comb's level by a few dB.
+        const double across =
+            to - from >= fadeWindows
+                ? level.smooth[std::min(to - 1 + lag, fits.windows - 1)] - level.smooth[from - lag]
+                : 0.0;
+        if (std::fabs(across) >= fadeTotalDb)
             for (std::size_t w = from; w < to; ++w)
                 lasting[w] = std::fabs(rates[w]);
         from = std::max(to, from + 1);

@@ -45,6 +45,8 @@ constexpr double floorDb = -300.0;
 // beside it.
 constexpr double gapDb = 10.0;
 constexpr double gapSpan = 3.0;
+// A step the fits show within this many times a gap edge's uncertainty is that edge.
+constexpr double gapReach = 3.0;
 
 struct Weighted
 {
@@ -697,16 +699,25 @@ HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry
         for (const HumGap& gap : gaps)
             if (bearsOut(level, geometry, gap))
                 quiet.push_back(gap);
-        for (const HumGap& gap : quiet)
-            for (const double edge : {gap.from, gap.to})
+        const std::vector<double> seen = channel.steps;
+        for (HumGap& gap : quiet)
+            for (double* edge : {&gap.from, &gap.to})
             {
-                if (edge <= 0.0 || edge >= end)
+                if (*edge <= 0.0 || *edge >= end)
                     continue;
-                // A step seen there already is this edge.
-                std::erase_if(channel.steps, [&](double step)
-                              { return std::fabs(step - edge) <= gap.uncertainty; });
+                // A step the fits show near the edge is the edge, wherever the track's
+                // coarser points put it.
+                double nearest = 1e300;
+                for (const double step : seen)
+                    if (std::fabs(step - *edge) < std::fabs(nearest - *edge))
+                        nearest = step;
+                if (std::fabs(nearest - *edge) <= gapReach * gap.uncertainty)
+                {
+                    *edge = nearest;
+                    continue;
+                }
                 channel.steps.push_back(
-                    placeStep(fits, level.weight, geometry, edge, gap.uncertainty));
+                    placeStep(fits, level.weight, geometry, *edge, gap.uncertainty));
             }
         std::sort(channel.steps.begin(), channel.steps.end());
         const std::vector<double> rates = fadeRates(fits[0], level, geometry, channel.steps);

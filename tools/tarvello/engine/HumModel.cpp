@@ -16,6 +16,8 @@ constexpr double steadyAfterStep = 0.3; // |change| / |value| between the next t
 // step needs this share of the comb's weight.
 constexpr double harmonicStepDb = 3.0;
 constexpr double stepVotes = 0.5;
+// A step found on the fits of every length is placed within this (seconds) on the short ones.
+constexpr double fineReach = 0.02;
 // Windows stay this far from a step, so one placed a little off does not reach across.
 constexpr double stepMarginSeconds = 0.06;
 // The fastest change of the comb's level (dB/s) each window length follows, shortest first.
@@ -224,11 +226,11 @@ double levelOver(const CommonLevel& level, std::size_t from, std::size_t to)
                                       level.raw.begin() + static_cast<std::ptrdiff_t>(to)));
 }
 
-// Where exactly the comb steps near `near`: the time at which every harmonic's fits of every
-// length are best explained as one level before and another after, each fit weighing them by
-// how much of its window lies on either side.
-double placeStep(const std::vector<ChannelFits>& fits, const std::vector<double>& weight,
-                 const FitGeometry& geometry, double near, double reach)
+// Where the comb steps within `reach` of `near`: the time at which every harmonic's fits of
+// the first `lengths` window lengths are best explained as one level before and another after,
+// each fit weighing them by how much of its window lies on either side.
+double fitStep(const std::vector<ChannelFits>& fits, int lengths, const std::vector<double>& weight,
+               const FitGeometry& geometry, double near, double reach)
 {
     // A window's weight lying before a point, by where the point lies in it.
     constexpr int steps = 4096;
@@ -260,7 +262,7 @@ double placeStep(const std::vector<ChannelFits>& fits, const std::vector<double>
                 continue;
             double aa = 0.0, ab = 0.0, bb = 0.0, yy = 0.0;
             std::complex<double> ay, by;
-            for (int l = 0; l < static_cast<int>(fits.size()); ++l)
+            for (int l = 0; l < lengths; ++l)
             {
                 const double length = geometry.seconds(l);
                 const double hop = geometry.hopSeconds(l);
@@ -305,6 +307,17 @@ double placeStep(const std::vector<ChannelFits>& fits, const std::vector<double>
             }
     }
     return best;
+}
+
+// Where exactly the comb steps near `near`: found on the fits of every length, which the
+// programme moves least, then placed on the short ones alone, which tell best where in a
+// window it lies.
+double placeStep(const std::vector<ChannelFits>& fits, const std::vector<double>& weight,
+                 const FitGeometry& geometry, double near, double reach)
+{
+    const double found =
+        fitStep(fits, static_cast<int>(fits.size()), weight, geometry, near, reach);
+    return fitStep(fits, 1, weight, geometry, found, std::min(reach, fineReach));
 }
 
 // Steps seen on the fits of window length `series`, placed on the short fits.

@@ -9,7 +9,7 @@
 // - every harmonic has its frequency refined beside the track (FrequencyRefinement), and its
 //   fits corrected for the window's response there;
 // - steps (the whole comb changing and staying changed) and the track's gaps split the file
-//   into segments, placed where the fits of every length agree best; windows never reach
+//   into segments, placed where the short windows' fits agree best; windows never reach
 //   across one, and the longest window that fits is used, so the model settles within a
 //   short window's length of a step or of the file's start;
 // - a fade of the whole comb that keeps its phase makes shorter windows take over;

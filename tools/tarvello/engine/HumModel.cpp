@@ -522,12 +522,16 @@ std::vector<std::complex<double>> robustSmooth(const std::vector<std::complex<do
         double weights = 0.0;
         for (std::size_t j = low; j < count && within(i, j); ++j)
         {
+            double weight = 1.0 - std::fabs(knots[j].seconds - knots[i].seconds) / (span * 1.0001);
             // The short windows' few neighbours tell a note from their own scatter too poorly.
-            if (knots[j].length > 0 && magnitude(values[j] - centre[j]) >
-                                           outlierSpread * spread[j] + 1e-12 * magnitude(centre[j]))
-                continue;
-            const double weight =
-                1.0 - std::fabs(knots[j].seconds - knots[i].seconds) / (span * 1.0001);
+            // The weight falls smoothly to nothing past outlierSpread: a fit just beside the
+            // limit counts alike in both polarities of a file.
+            if (knots[j].length > 0)
+            {
+                const double far = magnitude(values[j] - centre[j]) /
+                                   (outlierSpread * spread[j] + 1e-12 * magnitude(centre[j]));
+                weight /= 1.0 + far * far;
+            }
             total += weight * values[j];
             weights += weight;
         }

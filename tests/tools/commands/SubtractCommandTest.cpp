@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -94,35 +95,42 @@ TEST_F(SubtractCommand, CutsDeepWithTheFrequencyFoundUnderNoiseBursts)
 {
     // Each polarity is a file of its own under the bursts: the model the engine builds must
     // not take decisions that differ between the two, or the difference reads as hum left.
+    // The 40th harmonic turns 40 times as fast as the track's error in the fundamental.
     const double seconds = 30.0;
     const std::vector<double> bursts = noiseBursts(seconds, -20.0, 3u);
-    const std::vector<double> hum = humSeries(rate, seconds, 50.02, 16, -40.0);
-    writeMix("plus.wav", bursts, hum, 1.0);
-    writeMix("minus.wav", bursts, hum, -1.0);
-    const std::vector<std::string> settings = {"--engine", "subtract", "--frequency", "auto"};
-    const Audio plus = process("plus.wav", "plus-out.wav", settings);
-    const Audio minus = process("minus.wav", "minus-out.wav", settings);
-    ASSERT_EQ(plus.samples.size(), hum.size());
-    ASSERT_EQ(minus.samples.size(), hum.size());
-    double humEnergy = 0.0;
-    for (double x : hum)
-        humEnergy += x * x;
-    const double removed = 10.0 * std::log10(humEnergy / energy(plus.samples, minus.samples, -1));
-    // Where the hum got through, second by second, when it did.
-    std::string perSecond;
-    for (std::size_t from = 0; from < hum.size(); from += rate)
+    for (const int harmonics : {16, 40})
     {
-        double left = 0.0, there = 0.0;
-        for (std::size_t i = from; i < std::min(hum.size(), from + rate); ++i)
+        const std::vector<double> hum = humSeries(rate, seconds, 50.02, harmonics, -40.0);
+        writeMix("plus.wav", bursts, hum, 1.0);
+        writeMix("minus.wav", bursts, hum, -1.0);
+        const std::vector<std::string> settings = {"--engine", "subtract", "--frequency", "auto"};
+        const Audio plus = process("plus.wav", "plus-out.wav", settings);
+        const Audio minus = process("minus.wav", "minus-out.wav", settings);
+        ASSERT_EQ(plus.samples.size(), hum.size());
+        ASSERT_EQ(minus.samples.size(), hum.size());
+        double humEnergy = 0.0;
+        for (double x : hum)
+            humEnergy += x * x;
+        const double removed =
+            10.0 * std::log10(humEnergy / energy(plus.samples, minus.samples, -1));
+        // Where the hum got through, second by second, when it did.
+        std::string perSecond;
+        for (std::size_t from = 0; from < hum.size(); from += rate)
         {
-            const double x = 0.5 * (plus.samples[i] - minus.samples[i]);
-            left += x * x;
-            there += hum[i] * hum[i];
+            double left = 0.0, there = 0.0;
+            for (std::size_t i = from; i < std::min(hum.size(), from + rate); ++i)
+            {
+                const double x = 0.5 * (plus.samples[i] - minus.samples[i]);
+                left += x * x;
+                there += hum[i] * hum[i];
+            }
+            perSecond += ' ';
+            perSecond += std::to_string(static_cast<int>(10.0 * std::log10(there / left)));
         }
-        perSecond += ' ';
-        perSecond += std::to_string(static_cast<int>(10.0 * std::log10(there / left)));
+        std::printf("[ figures  ] %d harmonics under noise bursts: %.1f dB removed\n", harmonics,
+                    removed);
+        EXPECT_GE(removed, 60.0) << harmonics << " harmonics; dB removed per second:" << perSecond;
     }
-    EXPECT_GE(removed, 60.0) << "dB removed per second:" << perSecond;
 }
 
 TEST_F(SubtractCommand, ResidualIsWhatWasRemoved)

@@ -66,6 +66,21 @@ HumTrack trackOf(const HumShape& shape, int sampleRate, double seconds)
     return track;
 }
 
+void coarsen(HumTrack& track, double hop, double missedFrom)
+{
+    const HumTrack fine = track;
+    track.hopSeconds = hop;
+    track.fundamental.clear();
+    track.present.clear();
+    for (double t = 0.0; t <= fine.hopSeconds * static_cast<double>(fine.points()); t += hop)
+    {
+        const auto nearest =
+            std::min(static_cast<std::size_t>(std::lround(t / fine.hopSeconds)), fine.points() - 1);
+        track.fundamental.push_back(fine.fundamentalAt(t));
+        track.present.push_back(t < missedFrom ? fine.present[nearest] : 0);
+    }
+}
+
 std::function<double(double)> randomWalk(double bound, unsigned seed)
 {
     // Knots every second, each within 0.05 Hz of the last, reflected at the bounds.

@@ -29,6 +29,9 @@ std::vector<std::vector<double>> makeHum(const HumShape& shape, int sampleRate, 
 // The track of the hum's fundamental (its drift included, every 0.1 s) and of where it is,
 // with harmonics k.
 HumTrack trackOf(const HumShape& shape, int sampleRate, double seconds);
+// The track with points `hop` seconds apart, as the analysis makes them, and no hum found
+// from `missedFrom` seconds on.
+void coarsen(HumTrack& track, double hop, double missedFrom);
 
 // A random walk of the fundamental within +-bound Hz, moving no faster than 0.05 Hz/s.
 std::function<double(double)> randomWalk(double bound, unsigned seed);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -34,6 +35,9 @@ struct DepthCase
     double minimumRemovedDb = 60.0;
     double programmeDb = -20.0;
     double seconds = 20.0;
+    // What the analysis gets wrong in the track, where it does: a fundamental a little off,
+    // or points a second apart that find the hum late.
+    std::function<void(HumTrack&)> trackError = nullptr;
 };
 
 void PrintTo(const DepthCase& test, std::ostream* out)
@@ -67,9 +71,21 @@ template <typename Change> HumShape with(HumShape shape, Change change)
     return shape;
 }
 
+// The track's fundamental `hz` off the hum's.
+std::function<void(HumTrack&)> offBy(double hz)
+{
+    return [hz](HumTrack& track)
+    {
+        for (double& f : track.fundamental)
+            f += hz;
+    };
+}
+
 std::vector<DepthCase> depthCases()
 {
     const HumShape ground = comb(50.0, 8, -40.0);
+    const auto partOfTheFile = [](HumShape& s)
+    { s.gain = [](double t) { return t > 6.0 && t < 14.0 ? 1.0 : 0.0; }; };
     return {
         {"GroundLoop", 48000, 1, ground},
         {"Buzz40Harmonics", 48000, 1, comb(60.0, 40, -30.0)},
@@ -77,7 +93,11 @@ std::vector<DepthCase> depthCases()
         {"Transformer", 48000, 1,
          with(comb(50.0, 12, -35.0),
               [](HumShape& s) { s.beside = [](int k) { return k % 2 ? 0.04 : -0.03; }; }),
-         Programme::speech, 30.0, -30.0},
+         Programme::speech, 50.0, -30.0},
+        // 0.3 mHz: about as far off as the analysis' track comes under speech; at the 40th
+        // harmonic it turns the hum by a twentieth of a cycle over a long window.
+        {"Buzz40HarmonicsTrackOff", 48000, 1, comb(60.0, 40, -30.0), Programme::speech, 70.0, -20.0,
+         20.0, offBy(3e-4)},
         {"SineDrift", 48000, 1,
          with(comb(50.0, 16, -40.0), [](HumShape& s)
               { s.drift = [](double t) { return 0.1 * std::sin(twoPi * t / 15.0); }; }),
@@ -99,11 +119,12 @@ std::vector<DepthCase> depthCases()
                       return std::pow(10.0, std::min(db, 0.0) / 20.0);
                   };
               }),
-         Programme::speech, 25.0, -40.0},
-        {"PartOfTheFile", 48000, 1,
-         with(ground, [](HumShape& s)
-              { s.gain = [](double t) { return t > 6.0 && t < 14.0 ? 1.0 : 0.0; }; }),
          Programme::speech, 30.0, -40.0},
+        {"PartOfTheFile", 48000, 1, with(ground, partOfTheFile), Programme::speech, 30.0, -40.0},
+        // The track's points a second apart, the last of the hum missed: its end lies 1.5 s
+        // after the track's.
+        {"PartOfTheFileEndMissed", 48000, 1, with(ground, partOfTheFile), Programme::speech, 30.0,
+         -40.0, 20.0, [](HumTrack& track) { coarsen(track, 1.0, 13.0); }},
         {"StereoPhases", 48000, 2, with(ground, [](HumShape& s) { s.channelPhase = 1.3; })},
         {"Rate44k1", 44100, 1, ground},
         {"Rate96k", 96000, 1, ground},
@@ -119,8 +140,10 @@ TEST_P(SubtractDepth, RemovesTheHum)
 {
     const DepthCase& test = GetParam();
     const Planar hum = makeHum(test.hum, test.rate, test.seconds, test.channels, 5u);
-    const PolarityResult result =
-        polarity(programmeFor(test), hum, trackOf(test.hum, test.rate, test.seconds));
+    HumTrack track = trackOf(test.hum, test.rate, test.seconds);
+    if (test.trackError)
+        test.trackError(track);
+    const PolarityResult result = polarity(programmeFor(test), hum, track);
     const double removed = ratioDb(hum, result.humLeft);
     std::printf("[ figures  ] %s: %.1f dB of hum removed\n", test.name.c_str(), removed);
     EXPECT_GE(removed, test.minimumRemovedDb);

@@ -1,5 +1,7 @@
 #include "tools/tarvello/engine/HumModel.h"
 
+#include "tools/tarvello/engine/FrequencyRefinement.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -14,13 +16,19 @@ constexpr double steadyAfterStep = 0.3; // |change| / |value| between the next t
 // step needs this share of the comb's weight.
 constexpr double harmonicStepDb = 3.0;
 constexpr double stepVotes = 0.5;
+// A step found on the fits of every length is placed within this (seconds) on the short ones.
+constexpr double fineReach = 0.02;
 // Windows stay this far from a step, so one placed a little off does not reach across.
 constexpr double stepMarginSeconds = 0.06;
 // The fastest change of the comb's level (dB/s) each window length follows, shortest first.
 constexpr double toleratedRate[] = {1e9, 6.0, 2.5};
-// Slower changes of the comb are not taken for a fade (dB between short windows).
-constexpr double fadeDb = 3.0;
+// Slower changes of the comb are not taken for a fade (dB/s), measured between short windows
+// this far apart: far enough that the level's scatter does not hide a slow fade the long
+// windows cannot follow.
+constexpr double fadeRate = 2.0;
+constexpr double fadeSpan = 1.0; // seconds
 constexpr std::size_t fadeWindows = 10;
+constexpr double fadeTotalDb = 6.0;
 constexpr double fadeTurn = 0.05; // cycles
 // Half the span each knot's amplitude is smoothed over, per window length; a fit further
 // from the span's median than this many times the spread is a note, not hum. Far enough out
@@ -28,13 +36,6 @@ constexpr double fadeTurn = 0.05; // cycles
 // one file and kept in the same file with the hum inverted makes the model nonlinear.
 constexpr double medianSpan[] = {0.15, 0.5, 2.0};
 constexpr double outlierSpread = 15.0;
-// A harmonic whose fits keep this share of their size when their advances are summed is a
-// steady line, whose frequency they measure.
-constexpr double steadyAdvance = 0.98;
-// An offset that turns the harmonic by less than this over the longest window is left to the
-// knots, which follow so slow a turn themselves: measured on the programme's scatter, it would
-// only make the model depend on that scatter.
-constexpr double leastTurn = 0.01; // cycles
 // The guard: a harmonic louder than its usual level (its median over guardSpan seconds either
 // side, the comb's fades followed) by guardDb for guardSeconds or more is a note sitting on
 // it, not hum.
@@ -46,6 +47,8 @@ constexpr double floorDb = -300.0;
 // beside it.
 constexpr double gapDb = 10.0;
 constexpr double gapSpan = 3.0;
+// A step the fits show within this many times a gap edge's uncertainty is that edge.
+constexpr double gapReach = 3.0;
 
 struct Weighted
 {
@@ -103,39 +106,6 @@ struct ChannelFits
     double level(std::size_t w, int h) const { return levelDb[w * harmonics + h]; }
     std::complex<double> at(std::size_t w, int h) const { return value[w * harmonics + h]; }
 };
-
-// Frequency offset per harmonic from the phase the longest windows advance by, where the
-// harmonic is steady enough for that advance to mean something (a line, not programme).
-std::vector<double> measureFrequencyOffsets(const std::vector<FitSeries>& series,
-                                            const FitGeometry& geometry)
-{
-    const int longest = static_cast<int>(series.size()) - 1;
-    const FitSeries& fits = series[longest];
-    // Windows a whole length apart, so that their programme is independent.
-    const std::size_t lag =
-        static_cast<std::size_t>(geometry.lengths[longest].blocks / geometry.lengths[longest].hop);
-    const double hop = geometry.hopSeconds(longest) * static_cast<double>(lag);
-    std::vector<double> offsets(static_cast<std::size_t>(fits.harmonics), 0.0);
-    for (int h = 0; h < fits.harmonics; ++h)
-    {
-        std::complex<double> advance;
-        double size = 0.0;
-        for (int c = 0; c < fits.channels; ++c)
-            for (std::size_t w = lag; w < fits.windows(); ++w)
-            {
-                const std::complex<double> a(fits.fit(w - lag, c, h));
-                const std::complex<double> b(fits.fit(w, c, h));
-                advance += b * std::conj(a);
-                size += magnitude(a) * magnitude(b);
-            }
-        if (size == 0.0 || magnitude(advance) < steadyAdvance * size)
-            continue;
-        const double offset = std::arg(advance) / (2.0 * std::numbers::pi * hop);
-        if (std::fabs(offset) * geometry.seconds(longest) >= leastTurn)
-            offsets[h] = offset;
-    }
-    return offsets;
-}
 
 ChannelFits channelFits(const FitSeries& fits, const FitGeometry& geometry, int lengthIndex,
                         int channel, const std::vector<double>& offsets)
@@ -256,11 +226,11 @@ double levelOver(const CommonLevel& level, std::size_t from, std::size_t to)
                                       level.raw.begin() + static_cast<std::ptrdiff_t>(to)));
 }
 
-// Where exactly the comb steps near `near`: the time at which every harmonic's fits of every
-// length are best explained as one level before and another after, each fit weighing them by
-// how much of its window lies on either side.
-double placeStep(const std::vector<ChannelFits>& fits, const std::vector<double>& weight,
-                 const FitGeometry& geometry, double near, double reach)
+// Where the comb steps within `reach` of `near`: the time at which every harmonic's fits of
+// the first `lengths` window lengths are best explained as one level before and another after,
+// each fit weighing them by how much of its window lies on either side.
+double fitStep(const std::vector<ChannelFits>& fits, int lengths, const std::vector<double>& weight,
+               const FitGeometry& geometry, double near, double reach)
 {
     // A window's weight lying before a point, by where the point lies in it.
     constexpr int steps = 4096;
@@ -292,7 +262,7 @@ double placeStep(const std::vector<ChannelFits>& fits, const std::vector<double>
                 continue;
             double aa = 0.0, ab = 0.0, bb = 0.0, yy = 0.0;
             std::complex<double> ay, by;
-            for (int l = 0; l < static_cast<int>(fits.size()); ++l)
+            for (int l = 0; l < lengths; ++l)
             {
                 const double length = geometry.seconds(l);
                 const double hop = geometry.hopSeconds(l);
@@ -337,6 +307,17 @@ double placeStep(const std::vector<ChannelFits>& fits, const std::vector<double>
             }
     }
     return best;
+}
+
+// Where exactly the comb steps near `near`: found on the fits of every length, which the
+// programme moves least, then placed on the short ones alone, which tell best where in a
+// window it lies.
+double placeStep(const std::vector<ChannelFits>& fits, const std::vector<double>& weight,
+                 const FitGeometry& geometry, double near, double reach)
+{
+    const double found =
+        fitStep(fits, static_cast<int>(fits.size()), weight, geometry, near, reach);
+    return fitStep(fits, 1, weight, geometry, found, std::min(reach, fineReach));
 }
 
 // Steps seen on the fits of window length `series`, placed on the short fits.
@@ -387,15 +368,15 @@ std::vector<double> fadeRates(const ChannelFits& fits, const CommonLevel& level,
                               const FitGeometry& geometry, const std::vector<double>& steps)
 {
     const double hop = geometry.hopSeconds(0);
-    const std::size_t lag = std::max<std::size_t>(
-        1, static_cast<std::size_t>(std::lround(0.5 * geometry.seconds(0) / hop)));
+    const std::size_t lag =
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(0.5 * fadeSpan / hop)));
     std::vector<double> rates(fits.windows, 0.0);
     for (std::size_t w = lag; w + lag < fits.windows; ++w)
     {
         const double t = geometry.centre(0, w);
         bool nearStep = false;
         for (double step : steps)
-            nearStep = nearStep || std::fabs(step - t) < geometry.seconds(0) * 1.5;
+            nearStep = nearStep || std::fabs(step - t) < 0.5 * fadeSpan + geometry.seconds(0);
         if (nearStep)
             continue;
         const double change = level.smooth[w + lag] - level.smooth[w - lag];
@@ -403,17 +384,23 @@ std::vector<double> fadeRates(const ChannelFits& fits, const CommonLevel& level,
         const double turn =
             std::fabs(std::arg(level.gain[w + lag] * std::conj(level.gain[w - lag]))) /
             (2.0 * std::numbers::pi);
-        if (turn < fadeTurn && std::fabs(change) >= fadeDb)
-            rates[w] = change / (2.0 * static_cast<double>(lag) * hop);
+        const double rate = change / (2.0 * static_cast<double>(lag) * hop);
+        if (turn < fadeTurn && std::fabs(rate) >= fadeRate)
+            rates[w] = rate;
     }
-    // A fade runs on: a change of one sign over fadeWindows short windows in a row.
+    // A fade runs on: a change of one sign over fadeWindows short windows in a row,
     std::vector<double> lasting(fits.windows, 0.0);
     for (std::size_t from = 0; from < fits.windows;)
     {
         std::size_t to = from;
         while (to < fits.windows && rates[to] != 0.0 && (rates[to] > 0) == (rates[from] > 0))
             ++to;
-        if (to - from >= fadeWindows)
+        // and far: the programme coming and going moves the comb's level by a few dB.
+        const double across =
+            to - from >= fadeWindows
+                ? level.smooth[std::min(to - 1 + lag, fits.windows - 1)] - level.smooth[from - lag]
+                : 0.0;
+        if (std::fabs(across) >= fadeTotalDb)
             for (std::size_t w = from; w < to; ++w)
                 lasting[w] = std::fabs(rates[w]);
         from = std::max(to, from + 1);
@@ -535,12 +522,16 @@ std::vector<std::complex<double>> robustSmooth(const std::vector<std::complex<do
         double weights = 0.0;
         for (std::size_t j = low; j < count && within(i, j); ++j)
         {
+            double weight = 1.0 - std::fabs(knots[j].seconds - knots[i].seconds) / (span * 1.0001);
             // The short windows' few neighbours tell a note from their own scatter too poorly.
-            if (knots[j].length > 0 && magnitude(values[j] - centre[j]) >
-                                           outlierSpread * spread[j] + 1e-12 * magnitude(centre[j]))
-                continue;
-            const double weight =
-                1.0 - std::fabs(knots[j].seconds - knots[i].seconds) / (span * 1.0001);
+            // The weight falls smoothly to nothing past outlierSpread: a fit just beside the
+            // limit counts alike in both polarities of a file.
+            if (knots[j].length > 0)
+            {
+                const double far = magnitude(values[j] - centre[j]) /
+                                   (outlierSpread * spread[j] + 1e-12 * magnitude(centre[j]));
+                weight /= 1.0 + far * far;
+            }
             total += weight * values[j];
             weights += weight;
         }
@@ -704,11 +695,12 @@ bool bearsOut(const CommonLevel& level, const FitGeometry& geometry, const HumGa
 } // namespace
 
 HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry& geometry,
+                         const std::vector<double>& ratios, const std::vector<bool>& tracked,
                          int64_t frames, const std::vector<HumGap>& gaps)
 {
     HumModel model;
     model.harmonics = series.front().harmonics;
-    model.frequencyOffsets = measureFrequencyOffsets(series, geometry);
+    model.frequencyOffsets = refineFrequencies(series, geometry, ratios, tracked);
     const double end = static_cast<double>(frames) / geometry.sampleRate;
     for (int c = 0; c < series.front().channels; ++c)
     {
@@ -724,16 +716,25 @@ HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry
         for (const HumGap& gap : gaps)
             if (bearsOut(level, geometry, gap))
                 quiet.push_back(gap);
-        for (const HumGap& gap : quiet)
-            for (const double edge : {gap.from, gap.to})
+        const std::vector<double> seen = channel.steps;
+        for (HumGap& gap : quiet)
+            for (double* edge : {&gap.from, &gap.to})
             {
-                if (edge <= 0.0 || edge >= end)
+                if (*edge <= 0.0 || *edge >= end)
                     continue;
-                // A step seen there already is this edge.
-                std::erase_if(channel.steps, [&](double step)
-                              { return std::fabs(step - edge) <= gap.uncertainty; });
+                // A step the fits show near the edge is the edge, wherever the track's
+                // coarser points put it.
+                double nearest = 1e300;
+                for (const double step : seen)
+                    if (std::fabs(step - *edge) < std::fabs(nearest - *edge))
+                        nearest = step;
+                if (std::fabs(nearest - *edge) <= gapReach * gap.uncertainty)
+                {
+                    *edge = nearest;
+                    continue;
+                }
                 channel.steps.push_back(
-                    placeStep(fits, level.weight, geometry, edge, gap.uncertainty));
+                    placeStep(fits, level.weight, geometry, *edge, gap.uncertainty));
             }
         std::sort(channel.steps.begin(), channel.steps.end());
         const std::vector<double> rates = fadeRates(fits[0], level, geometry, channel.steps);

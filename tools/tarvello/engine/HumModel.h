@@ -6,10 +6,10 @@
 // Built from the window fits by rules that keep the programme out of the model, each a
 // decision that the programme moves little, so that the model is a linear function of the
 // fits wherever no decision is taken:
-// - a harmonic whose fits a whole window apart keep their phase has its frequency refined
-//   from the phase they advance, and its fits corrected for the window's response there;
+// - every harmonic has its frequency refined beside the track (FrequencyRefinement), and its
+//   fits corrected for the window's response there;
 // - steps (the whole comb changing and staying changed) and the track's gaps split the file
-//   into segments, placed where the fits of every length agree best; windows never reach
+//   into segments, placed where the short windows' fits agree best; windows never reach
 //   across one, and the longest window that fits is used, so the model settles within a
 //   short window's length of a step or of the file's start;
 // - a fade of the whole comb that keeps its phase makes shorter windows take over;
@@ -49,6 +49,9 @@ struct HumModel
     std::vector<double> frequencyOffsets; // Hz per harmonic, beside ratio x fundamental
     std::vector<ChannelModel> channels;
 
+    // `ratios`: each harmonic's ratio to the fundamental, as the fits were made with;
+    // `tracked`: whether the track found it.
     static HumModel build(const std::vector<FitSeries>& series, const FitGeometry& geometry,
+                          const std::vector<double>& ratios, const std::vector<bool>& tracked,
                           int64_t frames, const std::vector<HumGap>& gaps = {});
 };

@@ -35,8 +35,14 @@ std::vector<double> HumSubtractor::ratios(const HumTrack& track, int harmonics)
 HumSubtractor::HumSubtractor(const HumTrack& track, int channels, int harmonics,
                              OscillatorPath path)
     : geometry_(FitGeometry::forRate(track.sampleRate)), phase_(track, ratios(track, harmonics)),
-      channels_(channels), kernels_(OscillatorKernels::of(path)), gaps_(gaps(track))
+      channels_(channels), kernels_(OscillatorKernels::of(path)), gaps_(gaps(track)),
+      tracked_(static_cast<std::size_t>(phase_.harmonics()), false)
 {
+    // Harmonic h is number h + 1: the ratios run from the first, up to the highest below
+    // Nyquist.
+    for (const HumTrack::Harmonic& harmonic : track.harmonics)
+        if (harmonic.number >= 1 && harmonic.number <= phase_.harmonics())
+            tracked_[harmonic.number - 1] = true;
     if (channels < 1 || channels > maxChannels)
         throw std::invalid_argument("the hum subtraction takes mono or stereo audio");
     if (!track.found || track.sampleRate <= 0 || phase_.harmonics() == 0)
@@ -74,7 +80,10 @@ std::vector<HumGap> HumSubtractor::gaps(const HumTrack& track)
 
 void HumSubtractor::finishAnalysis()
 {
-    model_ = HumModel::build(fits_->series(), geometry_, fits_->frames(), gaps_);
+    std::vector<double> ratios;
+    for (int h = 0; h < phase_.harmonics(); ++h)
+        ratios.push_back(phase_.ratio(h));
+    model_ = HumModel::build(fits_->series(), geometry_, ratios, tracked_, fits_->frames(), gaps_);
     fits_.reset();
     const std::size_t harmonics = static_cast<std::size_t>(phase_.harmonics());
     hum_.assign(static_cast<std::size_t>(channels_),

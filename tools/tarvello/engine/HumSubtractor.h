@@ -50,6 +50,7 @@ private:
     int channels_;
     OscillatorKernels kernels_;
     std::vector<HumGap> gaps_;
+    std::vector<bool> tracked_; // per harmonic: the track found it
     std::unique_ptr<WindowFits> fits_;
     HumModel model_;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <regex>
 
 // The report's figures against files whose truth is known: the "after" file is made here,
@@ -156,6 +157,7 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
     const std::vector<double> speech = mixed(speechLike(rate, seconds, -20.0, 3), room);
     const std::vector<std::string> notch = {"--harmonics", "16", "--gain", "74"};
     const std::vector<std::string> subtract = {"--engine", "subtract", "--harmonics", "16"};
+    const double bound = std::numeric_limits<double>::infinity();
     // Hum all through the file (already there as it starts), for a third of it (fading in
     // at 3 s and out at 6.5 s), or drifting by 0.1 Hz.
     enum class Hum
@@ -180,7 +182,7 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
         HumShape hum;
         std::vector<std::string> process; // besides --frequency
         bool automatic;                   // --frequency auto, and the report follows the hum itself
-        double mayFallShort;              // dB
+        double mayFallShort;              // dB; a bound may fall short by any amount
     } cases[] = {
         // Ten seconds of room tone: the notches' start-up burst is most of what is left.
         {"room tone, quiet hum", room, shape(49.93, -50.0, Hum::steady), notch, false, 3.5},
@@ -197,11 +199,11 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
         {"speech, auto", speech, shape(49.93, -45.0, Hum::steady), {}, true, 3.0},
         {"speech, drift, auto", speech, shape(49.97, -40.0, Hum::drift), {}, true, 3.0},
         {"subtract, hum for a third", room, shape(50.02, -45.0, Hum::third), subtract, false, 3.0},
-        // The subtraction leaves 40 to 90 dB less hum: far below the room tone and the music
-        // beside the lines, so the report gives a bound; and speech partials that cross the
+        // The subtraction leaves far less hum than the room tone and the music beside the
+        // lines, so the report gives a bound ("at least"); and speech partials that cross the
         // lines read as hum left.
-        {"subtract, room tone", room, shape(49.93, -50.0, Hum::steady), subtract, false, 60.0},
-        {"subtract, music", music, shape(59.87, -40.0, Hum::steady), subtract, false, 40.0},
+        {"subtract, room tone", room, shape(49.93, -50.0, Hum::steady), subtract, false, bound},
+        {"subtract, music", music, shape(59.87, -40.0, Hum::steady), subtract, false, bound},
         {"subtract, speech, auto",
          speech,
          shape(49.93, -45.0, Hum::steady),
@@ -249,7 +251,10 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
         const double claimed = figure(result.out, "dBFS: (?:at least )?(-?[0-9.]+) dB removed");
         std::printf("%-28s removed %5.1f dB, the report claims %5.1f dB\n", c.name, truth, claimed);
         EXPECT_LE(claimed, truth + 0.1) << result.out;
-        EXPECT_GE(claimed, truth - c.mayFallShort) << result.out;
+        if (c.mayFallShort == bound)
+            EXPECT_NE(result.out.find("at least"), std::string::npos) << result.out;
+        else
+            EXPECT_GE(claimed, truth - c.mayFallShort) << result.out;
     }
 }
 

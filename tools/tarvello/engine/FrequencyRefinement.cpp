@@ -1,4 +1,5 @@
 #include "tools/tarvello/engine/FrequencyRefinement.h"
+#include "tools/tarvello/engine/Median.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,15 +34,6 @@ constexpr double quietFloor = 1e-3;
 constexpr std::size_t resync = 64;
 
 constexpr double turn = 2.0 * std::numbers::pi;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 // The short fits, each weighed by how quiet the programme is in its window: in the pauses
 // the hum alone turns the fits.

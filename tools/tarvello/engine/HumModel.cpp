@@ -1,6 +1,7 @@
 #include "tools/tarvello/engine/HumModel.h"
 
 #include "tools/tarvello/engine/FrequencyRefinement.h"
+#include "tools/tarvello/engine/Median.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,15 +80,6 @@ double weightedMedian(std::vector<Weighted>& items)
 double magnitude(std::complex<double> z)
 {
     return std::sqrt(std::norm(z));
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
 }
 
 double decibels(double amplitude)

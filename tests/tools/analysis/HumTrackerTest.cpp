@@ -202,6 +202,22 @@ const TrackCase cases[] = {
     {"AnExactLoop", 48000, 1, 30.0,
      [](int rate, double seconds, int) { return exactLoop(rate, seconds, 2.0, -18.0, 3); },
      std::nullopt},
+    // Loud music without a pause: the hum shows only in sums over many windows.
+    {"ContinuousMusicOverHum40DbBelow", 48000, 1, 30.0,
+     [](int rate, double seconds, int) {
+         return musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 33);
+     },
+     hum(49.95, 8, -58.0), 2},
+    {"ContinuousMusicOver60HzHum", 48000, 1, 30.0,
+     [](int rate, double seconds, int) {
+         return musicLike(rate, seconds, -18.0, {82.41, 61.74, 98.0, 55.0}, 53);
+     },
+     hum(59.94, 8, -58.0), 2},
+    {"ContinuousMusicWithoutHum", 48000, 1, 30.0,
+     [](int rate, double seconds, int) {
+         return musicLike(rate, seconds, -18.0, {82.41, 61.74, 98.0, 55.0}, 101);
+     },
+     std::nullopt},
     {"MusicAlone", 48000, 1, 30.0,
      [](int rate, double seconds, int) {
          return musicLike(rate, seconds, -18.0, {49.0, 61.74, 55.0, 73.42, 41.2}, 2);

@@ -90,19 +90,20 @@ void CoherentComb::store(std::size_t point, int channel, const std::complex<floa
                                       power_[static_cast<std::size_t>(from)],
                                   static_cast<double>(to - from));
         };
-        for (long i = 0; i < n; ++i)
+        // Referred to the window's centre, so that a steady sine keeps its phase.
+        const double turn =
+            static_cast<double>(band.firstBin) * centreSample_ / static_cast<double>(fftSize_);
+        std::complex<double> toCentre = std::polar(1.0, twoPi * (turn - std::floor(turn)));
+        const std::complex<double> perBin =
+            std::polar(1.0, twoPi * centreSample_ / static_cast<double>(fftSize_));
+        for (long i = 0; i < n; ++i, toCentre *= perBin)
         {
             const auto [below, belowCount] = sumOver(i - reach, i - gap);
             const auto [above, aboveCount] = sumOver(i + gap + 1, i + reach + 1);
             const double count = belowCount + aboveCount;
             const double programme = count > 0.0 ? (below + above) / count : 0.0;
             const double weight = 1.0 / (programme + quietest);
-            // Referred to the window's centre, so that a steady sine keeps its phase.
-            const long b = band.firstBin + i;
-            const double turn =
-                static_cast<double>(b) * centreSample_ / static_cast<double>(fftSize_);
-            const std::complex<double> x =
-                std::complex<double>(bins[b]) * std::polar(1.0, twoPi * (turn - std::floor(turn)));
+            const std::complex<double> x = std::complex<double>(bins[band.firstBin + i]) * toCentre;
             weighted[band.offset + static_cast<std::size_t>(i)] = std::complex<float>(weight * x);
             weights[band.offset + static_cast<std::size_t>(i)] = static_cast<float>(weight);
         }
@@ -165,16 +166,28 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
     const auto candidates =
         static_cast<std::size_t>(std::floor((range.high - range.low) / step)) + 1;
 
-    // A bin's weighted sum at `frequency`, over the segment and the channels: its power, the
-    // weights' sum (what that power would be on average without hum, within the windows'
-    // overlap), and the hum's power that the sum measures.
+    std::vector<double> dt(count);
+    for (std::size_t p = 0; p < count; ++p)
+        dt[p] = centres_[slotOf(first + p)] - middle;
+    // e^{-2 pi i f dt} at each point, for a frequency f.
+    const auto phasorsOf = [&](double frequency)
+    {
+        std::vector<std::complex<double>> phasors(count);
+        for (std::size_t p = 0; p < count; ++p)
+            phasors[p] = std::polar(1.0, -twoPi * frequency * dt[p]);
+        return phasors;
+    };
+    // A bin's weighted sum at the phasors' frequency, over the segment and the channels: its
+    // power, the weights' sum (what that power would be on average without hum, within the
+    // windows' overlap), and the hum's power that the sum measures.
     struct Sum
     {
         double power = 0.0;
         double weights = 0.0;
         double hum = 0.0;
     };
-    const auto sumAt = [&](const Band& band, long bin, double frequency)
+    const auto sumAt =
+        [&](const Band& band, long bin, const std::vector<std::complex<double>>& phasors)
     {
         Sum result;
         if (bin < 0 || bin >= static_cast<long>(band.bins))
@@ -183,11 +196,10 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
         {
             std::complex<double> sum = 0.0;
             double weights = 0.0;
-            for (std::size_t p = first; p < first + count; ++p)
+            for (std::size_t p = 0; p < count; ++p)
             {
-                const std::size_t i = at(p, c, band) + static_cast<std::size_t>(bin);
-                const double dt = centres_[slotOf(p)] - middle;
-                sum += std::complex<double>(held_[i]) * std::polar(1.0, -twoPi * frequency * dt);
+                const std::size_t i = at(first + p, c, band) + static_cast<std::size_t>(bin);
+                sum += std::complex<double>(held_[i]) * phasors[p];
                 weights += weights_[i];
             }
             result.power += std::norm(sum);
@@ -197,11 +209,15 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
         }
         return result;
     };
+    const auto binOf = [&](const Band& band, double frequency)
+    { return std::lround(frequency / binWidth_) - band.firstBin; };
 
     // coherence[j * used + h]: harmonic h's sum at candidate j over the weights' sum.
     std::vector<float> coherence(candidates * used, 0.0f);
     std::vector<std::complex<double>> phasor(count);
     std::vector<std::complex<double>> advance(count);
+    std::vector<float> phasorRe(count);
+    std::vector<float> phasorIm(count);
     std::vector<double> weightSums;
     std::vector<std::size_t> offsets(static_cast<std::size_t>(channels_) * count);
     for (std::size_t h = 0; h < used; ++h)
@@ -221,9 +237,8 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
                 offsets[static_cast<std::size_t>(c) * count + p] = at(first + p, c, band);
         for (std::size_t p = 0; p < count; ++p)
         {
-            const double dt = centres_[slotOf(first + p)] - middle;
-            phasor[p] = std::polar(1.0, -twoPi * k * range.low * dt);
-            advance[p] = std::polar(1.0, -twoPi * k * step * dt);
+            phasor[p] = std::polar(1.0, -twoPi * k * range.low * dt[p]);
+            advance[p] = std::polar(1.0, -twoPi * k * step * dt[p]);
         }
         for (std::size_t j = 0; j < candidates; ++j)
         {
@@ -231,19 +246,36 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
             const auto i =
                 static_cast<std::size_t>(std::clamp(std::lround(k * f / binWidth_) - band.firstBin,
                                                     0L, static_cast<long>(band.bins) - 1));
+            for (std::size_t p = 0; p < count; ++p)
+            {
+                phasorRe[p] = static_cast<float>(phasor[p].real());
+                phasorIm[p] = static_cast<float>(phasor[p].imag());
+            }
             double power = 0.0;
             for (int c = 0; c < channels_; ++c)
             {
                 const std::size_t* where = offsets.data() + static_cast<std::size_t>(c) * count;
-                std::complex<double> sum = 0.0;
+                float re = 0.0f;
+                float im = 0.0f;
                 for (std::size_t p = 0; p < count; ++p)
-                    sum += std::complex<double>(held_[where[p] + i]) * phasor[p];
-                power += std::norm(sum);
+                {
+                    const std::complex<float> x = held_[where[p] + i];
+                    re += x.real() * phasorRe[p] - x.imag() * phasorIm[p];
+                    im += x.real() * phasorIm[p] + x.imag() * phasorRe[p];
+                }
+                power += static_cast<double>(re) * re + static_cast<double>(im) * im;
             }
             coherence[j * used + h] =
                 weightSums[i] > 0.0 ? static_cast<float>(power / weightSums[i]) : 0.0f;
             for (std::size_t p = 0; p < count; ++p)
-                phasor[p] *= advance[p];
+            {
+                // By hand: std::complex's product checks for infinities.
+                const double re =
+                    phasor[p].real() * advance[p].real() - phasor[p].imag() * advance[p].imag();
+                const double im =
+                    phasor[p].real() * advance[p].imag() + phasor[p].imag() * advance[p].real();
+                phasor[p] = {re, im};
+            }
         }
     }
 
@@ -287,55 +319,76 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
     segment.score = bestScore;
     segment.coherenceDb.fill(static_cast<float>(lostDb));
     segment.levelDb.fill(static_cast<float>(lostDb));
+    segment.inside = segment.fundamental >= range.low + edgeMargin &&
+                     segment.fundamental <= range.high - edgeMargin;
+    const std::vector<std::complex<double>> perHertz = phasorsOf(1.0 / hopSeconds_);
+    std::vector<Sum> own(used);
     for (std::size_t h = 0; h < used; ++h)
     {
         const Band& band = *bands[h];
         const double frequency = band.number * segment.fundamental;
-        const long bin = std::lround(frequency / binWidth_) - band.firstBin;
-        const Sum own = sumAt(band, bin, frequency);
-        // A steady line a hertz beside the harmonic leaks into its bin far below its own
-        // level: the sum is that line's when the line's own sum is far larger.
-        const auto aliased = [&](double beside)
-        {
-            const Sum sum = sumAt(band, std::lround(beside / binWidth_) - band.firstBin, beside);
-            return sum.hum > aliasRatio * own.hum;
-        };
+        const std::vector<std::complex<double>> phasors = phasorsOf(frequency);
+        own[h] = sumAt(band, binOf(band, frequency), phasors);
+        // A steady line a whole number of hertz beside the harmonic leaks into its bin far
+        // below its own level and keeps its phase from point to point as the harmonic would:
+        // the sum is that line's when the line's own sum is far larger.
         bool alias = false;
-        for (int m = 1; m <= aliasReach; ++m)
-            alias = alias || aliased(frequency + m / hopSeconds_) ||
-                    aliased(frequency - m / hopSeconds_);
+        std::vector<std::complex<double>> above = phasors;
+        std::vector<std::complex<double>> below = phasors;
+        for (int m = 1; m <= aliasReach && !alias; ++m)
+        {
+            for (std::size_t p = 0; p < count; ++p)
+            {
+                above[p] *= perHertz[p];
+                below[p] *= std::conj(perHertz[p]);
+            }
+            alias = sumAt(band, binOf(band, frequency + m / hopSeconds_), above).hum >
+                        aliasRatio * own[h].hum ||
+                    sumAt(band, binOf(band, frequency - m / hopSeconds_), below).hum >
+                        aliasRatio * own[h].hum;
+        }
         if (alias)
             continue;
-        // A repetition (a loop, drums on a tempo grid) puts steady lines everywhere on a fine
-        // grid; hum has none between its harmonics.
-        if (coherenceDb(best, h) >= clearDb)
-        {
-            int coherentBeside = 0;
-            for (double d = -gridReach; d <= gridReach; d += gridStep)
-            {
-                // Near whole hertz only the whole hertz itself: a line there is as strong as
-                // the harmonic, far above the harmonic's own alias.
-                const double fromWhole = std::fabs(d * hopSeconds_ - std::round(d * hopSeconds_));
-                if (std::fabs(d) < gridClearOfAlias ||
-                    (fromWhole < gridClearOfAlias && fromWhole >= 0.5 * gridStep))
-                    continue;
-                const double beside = frequency + d;
-                const Sum sum =
-                    sumAt(band, std::lround(beside / binWidth_) - band.firstBin, beside);
-                coherentBeside +=
-                    sum.weights > 0.0 && sum.hum * aliasRatio >= own.hum &&
-                    10.0 * std::log10(sum.power / sum.weights / spread[h] + 1e-30) >= clearDb;
-            }
-            if (coherentBeside >= gridLines)
-                continue;
-        }
         segment.coherenceDb[static_cast<std::size_t>(band.number - 1)] =
             static_cast<float>(coherenceDb(best, h));
         segment.levelDb[static_cast<std::size_t>(band.number - 1)] =
-            static_cast<float>(own.hum > 1e-20 ? 10.0 * std::log10(own.hum) : lostDb);
+            static_cast<float>(own[h].hum > 1e-20 ? 10.0 * std::log10(own[h].hum) : lostDb);
     }
-    segment.inside = segment.fundamental >= range.low + edgeMargin &&
-                     segment.fundamental <= range.high - edgeMargin;
+    // A repetition (a loop, drums on a tempo grid) puts steady lines everywhere on a fine
+    // grid; hum has none between its harmonics. Only a segment that would show hum is
+    // searched for them.
+    if (segment.showsHum())
+        for (std::size_t h = 0; h < used; ++h)
+        {
+            const Band& band = *bands[h];
+            if (!segment.clear(band.number))
+                continue;
+            const double frequency = band.number * segment.fundamental;
+            std::vector<std::complex<double>> phasors = phasorsOf(frequency - gridReach);
+            const std::vector<std::complex<double>> advanceBeside = phasorsOf(gridStep);
+            int coherentBeside = 0;
+            const auto steps = static_cast<int>(std::lround(2.0 * gridReach / gridStep));
+            for (int n = 0; n <= steps; ++n)
+            {
+                const double d = -gridReach + n * gridStep;
+                // Near whole hertz only the whole hertz itself: a line there is as strong as
+                // the harmonic, far above the harmonic's own alias.
+                const double fromWhole = std::fabs(d * hopSeconds_ - std::round(d * hopSeconds_));
+                if (std::fabs(d) >= gridClearOfAlias &&
+                    (fromWhole >= gridClearOfAlias || fromWhole < 0.5 * gridStep))
+                {
+                    const Sum sum = sumAt(band, binOf(band, frequency + d), phasors);
+                    coherentBeside +=
+                        sum.weights > 0.0 && sum.hum * aliasRatio >= own[h].hum &&
+                        10.0 * std::log10(sum.power / sum.weights / spread[h] + 1e-30) >= clearDb;
+                }
+                for (std::size_t p = 0; p < count; ++p)
+                    phasors[p] *= advanceBeside[p];
+            }
+            if (coherentBeside >= gridLines)
+                segment.coherenceDb[static_cast<std::size_t>(band.number - 1)] =
+                    static_cast<float>(lostDb);
+        }
     segments_.push_back(segment);
 }
 

@@ -177,6 +177,11 @@ const TrackCase cases[] = {
      [](int rate, double seconds, int)
      { return mixed(drums(rate, seconds, 120.0, -20.0), roomTone(rate, seconds, -70.0, 3)); },
      hum(49.9, 8, -50.0), 2},
+    // The pedal note's partials beside the hum's lines pull their frequencies.
+    {"HumUnderAPedalNote", 48000, 1, 30.0,
+     [](int rate, double seconds, int)
+     { return mixed(organNote(rate, seconds, 65.41, -20.0), roomTone(rate, seconds, -65.0, 3)); },
+     hum(50.04, 8, -50.0), 4},
     {"SustainedPedalNoteOn55Hz", 48000, 1, 30.0,
      [](int rate, double seconds, int)
      { return mixed(organNote(rate, seconds, 55.0, -20.0), roomTone(rate, seconds, -65.0, 3)); },

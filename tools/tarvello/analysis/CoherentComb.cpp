@@ -9,8 +9,11 @@ namespace
 constexpr double twoPi = 2.0 * std::numbers::pi;
 constexpr double bandMargin = 3.5; // Hz kept beside a harmonic's range, for the checks beside it
 constexpr int aliasReach = 3;      // whole hertz beside a harmonic that a line may alias from
-constexpr double gridReach = 2.8;  // Hz beside a harmonic searched for a repetition's lines
-constexpr double gridStep = 0.02;  // Hz
+// Hz beside a harmonic searched for a repetition's lines: outside the windows' main lobe, where
+// the harmonic itself puts little.
+constexpr double gridInner = 0.6;
+constexpr double gridReach = 2.8;
+constexpr double gridStep = 0.02;         // Hz
 constexpr double gridClearOfAlias = 0.12; // Hz off whole hertz, where aliases do not reach
 constexpr int gridLines = 2; // coherent frequencies beside a harmonic that make it a repetition's
 constexpr double countedFromDb = 3.0;
@@ -297,16 +300,38 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
         const double g = coherence[j * used + h];
         return g > 0.0 ? 10.0 * std::log10(g / spread[h]) : lostDb;
     };
+    const auto rawAt = [&](std::size_t j)
+    {
+        double raw = 0.0;
+        for (std::size_t h = 0; h < used; ++h)
+            raw += coherence[j * used + h] / spread[h];
+        return raw;
+    };
+    // Between candidates: a parabola through the peak of the uncapped sum.
+    const auto peakOffset = [&](std::size_t j)
+    {
+        if (j == 0 || j + 1 >= candidates)
+            return 0.0;
+        const double left = rawAt(j - 1);
+        const double centre = rawAt(j);
+        const double right = rawAt(j + 1);
+        const double curvature = left - 2.0 * centre + right;
+        return curvature < 0.0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
+    };
     std::size_t best = 0;
     double bestScore = -1.0;
+    double bestRaw = 0.0;
     for (std::size_t j = 0; j < candidates; ++j)
     {
         double score = 0.0;
         for (std::size_t h = 0; h < used; ++h)
             score += std::clamp(coherenceDb(j, h) - countedFromDb, 0.0, cappedDb);
-        if (score > bestScore)
+        // Uncapped, where strong hum fills every harmonic: its peak.
+        const double raw = rawAt(j);
+        if (score > bestScore || (score == bestScore && raw > bestRaw))
         {
             bestScore = score;
+            bestRaw = raw;
             best = j;
         }
     }
@@ -315,7 +340,7 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
     segment.first = first;
     segment.last = first + count - 1;
     segment.window = window;
-    segment.fundamental = range.low + static_cast<double>(best) * step;
+    segment.fundamental = range.low + (static_cast<double>(best) + peakOffset(best)) * step;
     segment.score = bestScore;
     segment.coherenceDb.fill(static_cast<float>(lostDb));
     segment.levelDb.fill(static_cast<float>(lostDb));
@@ -374,7 +399,7 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
                 // Near whole hertz only the whole hertz itself: a line there is as strong as
                 // the harmonic, far above the harmonic's own alias.
                 const double fromWhole = std::fabs(d * hopSeconds_ - std::round(d * hopSeconds_));
-                if (std::fabs(d) >= gridClearOfAlias &&
+                if (std::fabs(d) >= gridInner &&
                     (fromWhole >= gridClearOfAlias || fromWhole < 0.5 * gridStep))
                 {
                     const Sum sum = sumAt(band, binOf(band, frequency + d), phasors);

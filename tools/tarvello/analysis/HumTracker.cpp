@@ -30,8 +30,11 @@ constexpr double toneClearDb = 15.0;
 constexpr double toneSpread = 0.1; // Hz
 constexpr double toneLow = 40.0;
 constexpr double toneHigh = 70.0;
-constexpr double edgeMargin = 0.01;     // Hz inside a window's edges the lines must put hum
-constexpr double ratioDeviation = 0.05; // Hz off k x fundamental before a ratio is refined
+constexpr double edgeMargin = 0.01;      // Hz inside a window's edges the lines must put hum
+constexpr double ratioDeviation = 0.05;  // Hz off k x fundamental before a ratio is refined
+constexpr double stillSpread = 0.02;     // Hz a path may move through a segment held still
+constexpr double alignedAtMost = 0.05;   // Hz between the lines' and the sums' fundamental ...
+constexpr double alignedAtLeast = 0.004; // ... beyond what the sums themselves may be off
 
 // The spectra of every point, read from the source.
 struct Measured
@@ -301,6 +304,47 @@ std::vector<double> smoothedFundamental(const Path& path)
     return result;
 }
 
+// Where the hum holds still through a segment of the long sums, their fundamental is the finer
+// one: a line's frequency is pulled by a partial beside it (an organ's pedal note), a sum that
+// follows the hum's phase is not. The lines' path keeps its shape and is moved to it.
+void alignWithCoherentSums(const Measured& measured, const Path& path,
+                           std::vector<double>& fundamental)
+{
+    const std::size_t points = fundamental.size();
+    std::vector<double> shift(points, 0.0);
+    std::vector<int> shifts(points, 0);
+    for (const CoherentComb::Segment& segment : measured.coherent)
+    {
+        if (segment.window != path.window || !segment.showsHum())
+            continue;
+        double sum = 0.0;
+        double lowest = 1e9;
+        double highest = 0.0;
+        std::size_t count = 0;
+        for (std::size_t p = segment.first; p <= segment.last && p < points; ++p)
+            if (path.present[p])
+            {
+                sum += fundamental[p];
+                lowest = std::min(lowest, fundamental[p]);
+                highest = std::max(highest, fundamental[p]);
+                ++count;
+            }
+        if (count == 0 || highest - lowest > stillSpread)
+            continue;
+        const double offset = segment.fundamental - sum / static_cast<double>(count);
+        if (std::fabs(offset) > alignedAtMost || std::fabs(offset) < alignedAtLeast)
+            continue;
+        for (std::size_t p = segment.first; p <= segment.last && p < points; ++p)
+        {
+            shift[p] += offset;
+            ++shifts[p];
+        }
+    }
+    for (std::size_t p = 0; p < points; ++p)
+        if (shifts[p])
+            fundamental[p] += shift[p] / shifts[p];
+}
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -489,6 +533,7 @@ HumAnalysis HumTracker::analyse(SampleSource& source, const SearchRange& range,
         return analysis;
     }
     track.fundamental = smoothedFundamental(*chosen);
+    alignWithCoherentSums(measured, *chosen, track.fundamental);
     double sum = 0.0;
     analysis.lowestFundamental = 1e9;
     for (std::size_t p = 0; p < points; ++p)

@@ -1,16 +1,18 @@
 #pragma once
 // The long-integration view of the hum: mains hum keeps its phase for tens of seconds, the
 // partials of music do not (notes start, stop, glide and come back with another phase). Over
-// a segment of some thirty points, each candidate fundamental's harmonics are followed through
-// the points' complex spectra with the phase advance that candidate implies, and summed: hum
-// adds up in amplitude, programme only in power, so the sum gains 10 log10(N) dB on hum under
-// noise-like programme where every single window shows nothing. How far a harmonic's sum
-// stands above what its windows' power would give at random (the incoherent spread) is its
-// coherence; a segment shows hum where two of the first harmonics, at one fundamental, stand
-// clear of it.
+// a segment of some thirty points, each candidate fundamental's first harmonics are followed
+// through the points' complex spectra with the phase advance that candidate implies, and
+// summed, each point's bin weighted by the inverse of the programme's power beside it: hum
+// adds up in amplitude, programme only in power, so the sum gains on hum by the number of
+// independent windows (some 10 dB over one window in half a minute) where no single window
+// shows it. How far a harmonic's sum stands above what the programme gives at random (the
+// incoherent spread, from the median over the candidates) is its coherence; a segment shows
+// hum where enough harmonics of one fundamental stand clear of it (see showsHum).
 //
-// A line exactly a whole number of hertz beside a harmonic (a point's hop is a second) would
-// follow the same phase in the points; its own bin tells it apart, and it does not count.
+// Steady lines follow a phase too, and are told apart: a line a whole number of hertz beside
+// a harmonic (a point's hop is a second) by its own, far larger sum; a repetition (a loop,
+// drums on a tempo grid) by the further coherent lines it puts beside the harmonic.
 //
 // Points stream in; only a segment's points are held, and each segment leaves a few numbers.
 

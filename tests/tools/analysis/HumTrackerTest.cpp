@@ -177,6 +177,11 @@ const TrackCase cases[] = {
      [](int rate, double seconds, int)
      { return mixed(drums(rate, seconds, 120.0, -20.0), roomTone(rate, seconds, -70.0, 3)); },
      hum(49.9, 8, -50.0), 2},
+    // The pedal note's partials beside the hum's lines pull their frequencies.
+    {"HumUnderAPedalNote", 48000, 1, 30.0,
+     [](int rate, double seconds, int)
+     { return mixed(organNote(rate, seconds, 65.41, -20.0), roomTone(rate, seconds, -65.0, 3)); },
+     hum(50.04, 8, -50.0), 4},
     {"SustainedPedalNoteOn55Hz", 48000, 1, 30.0,
      [](int rate, double seconds, int)
      { return mixed(organNote(rate, seconds, 55.0, -20.0), roomTone(rate, seconds, -65.0, 3)); },
@@ -201,6 +206,22 @@ const TrackCase cases[] = {
      std::nullopt},
     {"AnExactLoop", 48000, 1, 30.0,
      [](int rate, double seconds, int) { return exactLoop(rate, seconds, 2.0, -18.0, 3); },
+     std::nullopt},
+    // Loud music without a pause: the hum shows only in sums over many windows.
+    {"ContinuousMusicOverHum40DbBelow", 48000, 1, 30.0,
+     [](int rate, double seconds, int) {
+         return musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 33);
+     },
+     hum(49.95, 8, -58.0), 2},
+    {"ContinuousMusicOver60HzHum", 48000, 1, 30.0,
+     [](int rate, double seconds, int) {
+         return musicLike(rate, seconds, -18.0, {82.41, 61.74, 98.0, 55.0}, 53);
+     },
+     hum(59.94, 8, -58.0), 2},
+    {"ContinuousMusicWithoutHum", 48000, 1, 30.0,
+     [](int rate, double seconds, int) {
+         return musicLike(rate, seconds, -18.0, {82.41, 61.74, 98.0, 55.0}, 101);
+     },
      std::nullopt},
     {"MusicAlone", 48000, 1, 30.0,
      [](int rate, double seconds, int) {

@@ -1,6 +1,7 @@
 #include "tools/tarvello/analysis/HumTracker.h"
 
 #include "tools/tarvello/analysis/AnalysisError.h"
+#include "tools/tarvello/analysis/CoherentComb.h"
 #include "tools/tarvello/analysis/CombScore.h"
 #include "tools/tarvello/analysis/Decimator.h"
 #include "tools/tarvello/analysis/LineSpectrum.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -28,18 +30,22 @@ constexpr double toneClearDb = 15.0;
 constexpr double toneSpread = 0.1; // Hz
 constexpr double toneLow = 40.0;
 constexpr double toneHigh = 70.0;
-constexpr double edgeMargin = 0.01;     // Hz inside a window's edges the lines must put hum
-constexpr double ratioDeviation = 0.05; // Hz off k x fundamental before a ratio is refined
+constexpr double edgeMargin = 0.01;      // Hz inside a window's edges the lines must put hum
+constexpr double ratioDeviation = 0.05;  // Hz off k x fundamental before a ratio is refined
+constexpr double stillSpread = 0.02;     // Hz a path may move through a segment held still
+constexpr double alignedAtMost = 0.05;   // Hz between the lines' and the sums' fundamental ...
+constexpr double alignedAtLeast = 0.004; // ... beyond what the sums themselves may be off
 
 // The spectra of every point, read from the source.
 struct Measured
 {
     std::vector<LineSpectrum> spectra;
+    std::vector<CoherentComb::Segment> coherent;
     double top = 0.0;
     double seconds = 0.0;
 };
 
-Measured measure(SampleSource& source, ProgressReport& progress)
+Measured measure(SampleSource& source, const SearchRange& range, ProgressReport& progress)
 {
     const int channels = source.channels();
     if (channels <= 0 || source.sampleRate() <= 0)
@@ -51,17 +57,22 @@ Measured measure(SampleSource& source, ProgressReport& progress)
     Measured measured;
     measured.top = std::min(Decimator::bandTop, 0.45 * source.sampleRate());
     measured.seconds = static_cast<double>(source.frames()) / source.sampleRate();
+    std::optional<CoherentComb> comb;
+    const PauseWeightedWindows* measuring = nullptr;
     PauseWeightedWindows windows(channels, decimators.front().outputRate(), HumTracker::hopSeconds,
                                  [&](std::size_t point, const std::vector<float>& power)
                                  {
                                      if (measured.spectra.size() <= point)
                                          measured.spectra.resize(point + 1);
                                      measured.spectra[point] = LineSpectrum::fromPower(
-                                         power,
-                                         decimators.front().outputRate() /
-                                             static_cast<double>(2 * (power.size() - 1)),
-                                         measured.top);
+                                         power, measuring->binWidth(), measured.top);
+                                     comb->pointDone(point, measuring->centreSeconds(point));
                                  });
+    measuring = &windows;
+    comb.emplace(range, channels, windows.binWidth(), windows.fftSize(), windows.centreSample(),
+                 HumTracker::hopSeconds, measured.top);
+    windows.onChannelSpectrum([&](std::size_t point, int channel, const std::complex<float>* bins)
+                              { comb->store(point, channel, bins); });
 
     source.seek(0);
     progress.setTotal(source.frames());
@@ -89,6 +100,8 @@ Measured measure(SampleSource& source, ProgressReport& progress)
         decimators[static_cast<std::size_t>(c)].finish(decimated[static_cast<std::size_t>(c)]);
     deliver();
     windows.finish();
+    comb->finish();
+    measured.coherent = comb->segments();
     progress.finish();
     return measured;
 }
@@ -102,9 +115,10 @@ struct Path
     std::vector<double> weight;
     std::size_t presentPoints = 0;
     double total = 0.0;
+    std::size_t window = 0;
 };
 
-Path follow(const Measured& measured, const SearchRange::Window& window)
+Path follow(const Measured& measured, const SearchRange::Window& window, std::size_t windowIndex)
 {
     const auto candidates =
         static_cast<std::size_t>(std::lround((window.high - window.low) / gridStep)) + 1;
@@ -115,6 +129,7 @@ Path follow(const Measured& measured, const SearchRange::Window& window)
             scores[p * candidates + c] = static_cast<float>(CombScore::score(
                 measured.spectra[p], window.low + static_cast<double>(c) * gridStep));
     Path path;
+    path.window = windowIndex;
     const int maxStep = std::max(
         1, static_cast<int>(std::lround(fastestDrift * HumTracker::hopSeconds / gridStep)));
     const std::vector<int> best = bestPath(scores, candidates, maxStep, &path.total);
@@ -198,10 +213,37 @@ Path follow(const Measured& measured, const SearchRange::Window& window)
             path.present[q] = hum ? path.present[q] : 0;
         p = end;
     }
+    // Where the long sums show hum that no single window shows (loud programme without
+    // pauses), the hum is there too, at the fundamental the sums found.
+    std::vector<double> coherentSum(points, 0.0);
+    std::vector<int> coherentCount(points, 0);
+    for (const CoherentComb::Segment& segment : measured.coherent)
+    {
+        if (segment.window != windowIndex || !segment.showsHum())
+            continue;
+        // Where the lines show the hum themselves, they pin it down finer.
+        const auto last = std::min(segment.last, points - 1);
+        if (std::any_of(path.present.begin() + static_cast<std::ptrdiff_t>(segment.first),
+                        path.present.begin() + static_cast<std::ptrdiff_t>(last) + 1,
+                        [](uint8_t present) { return present == 1 || present == 2; }))
+            continue;
+        for (std::size_t p = segment.first; p <= last; ++p)
+        {
+            path.present[p] = 3;
+            coherentSum[p] += segment.fundamental;
+            ++coherentCount[p];
+        }
+    }
     for (std::size_t p = 0; p < points; ++p)
         if (path.present[p])
         {
             ++path.presentPoints;
+            if (path.present[p] == 3)
+            {
+                path.fundamental[p] = coherentSum[p] / coherentCount[p];
+                path.weight[p] = 1.0;
+                continue;
+            }
             if (path.present[p] != 1)
                 continue; // filled in from the points either side
             const CombScore::Refined refined = CombScore::refine(clear[p]);
@@ -262,6 +304,47 @@ std::vector<double> smoothedFundamental(const Path& path)
     return result;
 }
 
+// Where the hum holds still through a segment of the long sums, their fundamental is the finer
+// one: a line's frequency is pulled by a partial beside it (an organ's pedal note), a sum that
+// follows the hum's phase is not. The lines' path keeps its shape and is moved to it.
+void alignWithCoherentSums(const Measured& measured, const Path& path,
+                           std::vector<double>& fundamental)
+{
+    const std::size_t points = fundamental.size();
+    std::vector<double> shift(points, 0.0);
+    std::vector<int> shifts(points, 0);
+    for (const CoherentComb::Segment& segment : measured.coherent)
+    {
+        if (segment.window != path.window || !segment.showsHum())
+            continue;
+        double sum = 0.0;
+        double lowest = 1e9;
+        double highest = 0.0;
+        std::size_t count = 0;
+        for (std::size_t p = segment.first; p <= segment.last && p < points; ++p)
+            if (path.present[p])
+            {
+                sum += fundamental[p];
+                lowest = std::min(lowest, fundamental[p]);
+                highest = std::max(highest, fundamental[p]);
+                ++count;
+            }
+        if (count == 0 || highest - lowest > stillSpread)
+            continue;
+        const double offset = segment.fundamental - sum / static_cast<double>(count);
+        if (std::fabs(offset) > alignedAtMost || std::fabs(offset) < alignedAtLeast)
+            continue;
+        for (std::size_t p = segment.first; p <= segment.last && p < points; ++p)
+        {
+            shift[p] += offset;
+            ++shifts[p];
+        }
+    }
+    for (std::size_t p = 0; p < points; ++p)
+        if (shifts[p])
+            fundamental[p] += shift[p] / shifts[p];
+}
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -273,8 +356,14 @@ double percentile(std::vector<double> values, double share)
 }
 
 // Each harmonic's level at every point, and the harmonics that are part of the hum.
-void readHarmonics(const Measured& measured, HumAnalysis& analysis)
+void readHarmonics(const Measured& measured, std::size_t window, bool linesShowHum,
+                   HumAnalysis& analysis)
 {
+    // The long sums' view: the segments that show this hum, and what each harmonic has there.
+    std::vector<const CoherentComb::Segment*> coherent;
+    for (const CoherentComb::Segment& segment : measured.coherent)
+        if (segment.window == window && segment.showsHum())
+            coherent.push_back(&segment);
     HumTrack& track = analysis.track;
     const std::size_t points = track.points();
     std::size_t presentPoints = 0;
@@ -306,7 +395,25 @@ void readHarmonics(const Measured& measured, HumAnalysis& analysis)
                 ratios.push_back(line->frequency / track.fundamental[p]);
             }
         }
-        if (static_cast<double>(clearPoints) < harmonicShare * static_cast<double>(presentPoints))
+        std::vector<double> coherence;
+        for (const CoherentComb::Segment* segment : coherent)
+            if (segment->clear(k))
+                coherence.push_back(segment->coherenceDb[static_cast<std::size_t>(k - 1)]);
+        const bool followsPhase = !coherent.empty() && 2 * coherence.size() >= coherent.size();
+        if (followsPhase &&
+            static_cast<double>(clearPoints) < harmonicShare * static_cast<double>(presentPoints))
+        {
+            // Programme hides the line in every window; its level is the sums'.
+            for (const CoherentComb::Segment* segment : coherent)
+                for (std::size_t p = segment->first; p <= segment->last && p < points; ++p)
+                    harmonic.levelDb[p] = segment->levelDb[static_cast<std::size_t>(k - 1)];
+            harmonic.aboveFloorDb = percentile(coherence, 0.5);
+            track.harmonics.push_back(std::move(harmonic));
+            continue;
+        }
+        // Where no window shows the hum's lines, lines that stand clear are the programme's.
+        if (!linesShowHum ||
+            static_cast<double>(clearPoints) < harmonicShare * static_cast<double>(presentPoints))
             continue;
         harmonic.aboveFloorDb = percentile(prominence, 0.75);
         const double ratio = percentile(ratios, 0.5);
@@ -401,7 +508,7 @@ double HumAnalysis::strongestAboveFloorDb() const
 HumAnalysis HumTracker::analyse(SampleSource& source, const SearchRange& range,
                                 ProgressReport& progress)
 {
-    const Measured measured = measure(source, progress);
+    const Measured measured = measure(source, range, progress);
     HumAnalysis analysis;
     analysis.seconds = measured.seconds;
     analysis.track.sampleRate = source.sampleRate();
@@ -410,9 +517,9 @@ HumAnalysis HumTracker::analyse(SampleSource& source, const SearchRange& range,
 
     // One file has one mains: the window whose path shows hum longest.
     std::unique_ptr<Path> chosen;
-    for (const SearchRange::Window& window : range.windows)
+    for (std::size_t w = 0; w < range.windows.size(); ++w)
     {
-        auto path = std::make_unique<Path>(follow(measured, window));
+        auto path = std::make_unique<Path>(follow(measured, range.windows[w], w));
         if (!chosen || path->presentPoints > chosen->presentPoints ||
             (path->presentPoints == chosen->presentPoints && path->total > chosen->total))
             chosen = std::move(path);
@@ -426,6 +533,7 @@ HumAnalysis HumTracker::analyse(SampleSource& source, const SearchRange& range,
         return analysis;
     }
     track.fundamental = smoothedFundamental(*chosen);
+    alignWithCoherentSums(measured, *chosen, track.fundamental);
     double sum = 0.0;
     analysis.lowestFundamental = 1e9;
     for (std::size_t p = 0; p < points; ++p)
@@ -453,7 +561,9 @@ HumAnalysis HumTracker::analyse(SampleSource& source, const SearchRange& range,
              std::min(measured.seconds, (static_cast<double>(end) - 0.5) * hopSeconds)});
         p = end;
     }
-    readHarmonics(measured, analysis);
+    const bool linesShowHum = std::find(chosen->present.begin(), chosen->present.end(),
+                                        uint8_t{1}) != chosen->present.end();
+    readHarmonics(measured, chosen->window, linesShowHum, analysis);
     track.found = !track.harmonics.empty();
     return analysis;
 }

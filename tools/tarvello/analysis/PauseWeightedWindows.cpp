@@ -40,6 +40,12 @@ std::size_t PauseWeightedWindows::points(int64_t samples) const
     return static_cast<std::size_t>(std::floor(static_cast<double>(samples) / rate_ / hop_)) + 1;
 }
 
+double PauseWeightedWindows::centreSeconds(std::size_t point) const
+{
+    const int64_t centre = std::llround(static_cast<double>(point) * hop_ * rate_);
+    return (static_cast<double>(centre - half_) + centreSample()) / rate_;
+}
+
 void PauseWeightedWindows::append(const std::vector<std::vector<float>>& channels,
                                   std::size_t count)
 {
@@ -156,8 +162,9 @@ void PauseWeightedWindows::makePoint(std::size_t point)
     const std::size_t bins = fft_.size() / 2 + 1;
     power_.assign(bins, 0.0f);
     weights_.resize(taper_.size());
-    for (const Channel& channel : channels_)
+    for (std::size_t c = 0; c < channels_.size(); ++c)
     {
+        const Channel& channel = channels_[c];
         if (channel.blockWeight.empty())
             continue;
         sampleWeights(channel, start);
@@ -176,6 +183,8 @@ void PauseWeightedWindows::makePoint(std::size_t point)
                                    channel.samples[static_cast<std::size_t>(start + i - base_)]);
         fft_.run();
         const std::complex<float>* out = fft_.output();
+        if (channelSink_)
+            channelSink_(point, static_cast<int>(c), out);
         const auto share = static_cast<float>(1.0 / static_cast<double>(channels_.size()));
         for (std::size_t b = 0; b < bins; ++b)
             power_[b] += share * std::norm(out[b]);

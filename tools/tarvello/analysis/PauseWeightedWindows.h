@@ -12,6 +12,7 @@
 
 #include "tools/tarvello/analysis/RealFft.h"
 
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,9 +27,20 @@ public:
     // `power[b]`: A^2 for a sine of amplitude A at b x binWidth(), the mean over the channels.
     using Sink = std::function<void(std::size_t point, const std::vector<float>& power)>;
 
+    // One channel's complex spectrum of a point's window, before `Sink` has that point: bin b
+    // holds A e^{i phi} x e^{-2 pi i b centreSample() / fftSize()} for a sine of amplitude A at
+    // b x binWidth() and phase phi at the window's centre.
+    using ChannelSink =
+        std::function<void(std::size_t point, int channel, const std::complex<float>* bins)>;
+
     PauseWeightedWindows(int channels, double rate, double hopSeconds, Sink sink);
+    void onChannelSpectrum(ChannelSink sink) { channelSink_ = std::move(sink); }
 
     double binWidth() const { return rate_ / static_cast<double>(fft_.size()); }
+    std::size_t fftSize() const { return fft_.size(); }
+    // Where a point's window has its centre: samples from the window's start, and the time.
+    double centreSample() const { return static_cast<double>(half_) - 0.5; }
+    double centreSeconds(std::size_t point) const;
     std::size_t points(int64_t samples) const;
 
     // Decimated samples of every channel, `count` of each.
@@ -63,4 +75,5 @@ private:
     std::vector<float> power_;
     RealFft fft_;
     Sink sink_;
+    ChannelSink channelSink_;
 };

@@ -96,6 +96,16 @@ TEST_F(ReportTest, MeasuresTheHumRemovedAgainstTheTruth)
         << gone;
     EXPECT_NE(gone.find("Sensitivity: --sensitivity auto takes"), std::string::npos);
 
+    // More at every line after than before: processing that adds there changed the programme
+    // at the lines, and what is there is no measured hum left, only a bound, never a figure
+    // of more hum.
+    write("louder.wav", program, hum, 2.0);
+    const std::string louder = report("louder.wav");
+    EXPECT_LE(figure(louder, "dBFS: at least (-?[0-9.]+) dB removed"), -5.0) << louder;
+    EXPECT_NE(louder.find("(the programme changed at the line: at most this is left)"),
+              std::string::npos)
+        << louder;
+
     const std::string silent = report("silent.wav");
     EXPECT_NE(silent.find("-> digital silence: all of it removed"), std::string::npos) << silent;
     EXPECT_NE(silent.find(" dBFS -> digital silence\nProgramme within 15 Hz"), std::string::npos)
@@ -200,8 +210,9 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
         {"speech, drift, auto", speech, shape(49.97, -40.0, Hum::drift), {}, true, 3.0},
         {"subtract, hum for a third", room, shape(50.02, -45.0, Hum::third), subtract, false, 3.0},
         // The subtraction leaves far less hum than the room tone and the music beside the
-        // lines, so the report gives a bound ("at least"); and speech partials that cross the
-        // lines read as hum left.
+        // lines, so the report gives a bound ("at least"). Under speech its estimate carries
+        // partials into the pauses, where the file after then holds more at the lines than
+        // the file before: a programme change, so a bound, not a figure of more hum.
         {"subtract, room tone", room, shape(49.93, -50.0, Hum::steady), subtract, false, bound},
         {"subtract, music", music, shape(59.87, -40.0, Hum::steady), subtract, false, bound},
         {"subtract, speech, auto",
@@ -209,7 +220,7 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
          shape(49.93, -45.0, Hum::steady),
          {"--engine", "subtract"},
          true,
-         45.0},
+         bound},
     };
     for (const auto& c : cases)
     {

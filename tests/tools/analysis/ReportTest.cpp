@@ -164,6 +164,7 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
     const std::vector<double> longMusic =
         musicLike(rate, 3.0 * seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 5);
     const std::vector<double> room = roomTone(rate, seconds, -62.0, 4);
+    const std::vector<double> longRoom = roomTone(rate, 3.0 * seconds, -62.0, 4);
     const std::vector<double> speech = mixed(speechLike(rate, seconds, -20.0, 3), room);
     const std::vector<std::string> notch = {"--harmonics", "16", "--gain", "74"};
     const std::vector<std::string> subtract = {"--engine", "subtract", "--harmonics", "16"};
@@ -196,6 +197,9 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
     } cases[] = {
         // Ten seconds of room tone: the notches' start-up burst is most of what is left.
         {"room tone, quiet hum", room, shape(49.93, -50.0, Hum::steady), notch, false, 3.5},
+        // Three times as long, the burst is a third of the mean power: what the blocks read
+        // as hum that comes and goes is then held up by the room tone's own scatter.
+        {"room tone, 30 s", longRoom, shape(49.93, -50.0, Hum::steady), notch, false, 6.5},
         {"room tone, hum", room, shape(59.96, -35.0, Hum::steady), notch, false, 3.0},
         {"room tone, hum for a third", room, shape(50.02, -45.0, Hum::third), notch, false, 3.0},
         // The bass walks beside the first harmonic; the cut follows the music.

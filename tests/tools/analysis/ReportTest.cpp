@@ -96,6 +96,16 @@ TEST_F(ReportTest, MeasuresTheHumRemovedAgainstTheTruth)
         << gone;
     EXPECT_NE(gone.find("Sensitivity: --sensitivity auto takes"), std::string::npos);
 
+    // More at every line after than before: processing that adds there changed the programme
+    // at the lines, and what is there is no measured hum left, only a bound, never a figure
+    // of more hum.
+    write("louder.wav", program, hum, 2.0);
+    const std::string louder = report("louder.wav");
+    EXPECT_LE(figure(louder, "dBFS: at least (-?[0-9.]+) dB removed"), -5.0) << louder;
+    EXPECT_NE(louder.find("(the programme changed at the line: at most this is left)"),
+              std::string::npos)
+        << louder;
+
     const std::string silent = report("silent.wav");
     EXPECT_NE(silent.find("-> digital silence: all of it removed"), std::string::npos) << silent;
     EXPECT_NE(silent.find(" dBFS -> digital silence\nProgramme within 15 Hz"), std::string::npos)
@@ -154,6 +164,7 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
     const std::vector<double> longMusic =
         musicLike(rate, 3.0 * seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 5);
     const std::vector<double> room = roomTone(rate, seconds, -62.0, 4);
+    const std::vector<double> longRoom = roomTone(rate, 3.0 * seconds, -62.0, 4);
     const std::vector<double> speech = mixed(speechLike(rate, seconds, -20.0, 3), room);
     const std::vector<std::string> notch = {"--harmonics", "16", "--gain", "74"};
     const std::vector<std::string> subtract = {"--engine", "subtract", "--harmonics", "16"};
@@ -186,6 +197,9 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
     } cases[] = {
         // Ten seconds of room tone: the notches' start-up burst is most of what is left.
         {"room tone, quiet hum", room, shape(49.93, -50.0, Hum::steady), notch, false, 3.5},
+        // Three times as long, the burst is a third of the mean power: what the blocks read
+        // as hum that comes and goes is then held up by the room tone's own scatter.
+        {"room tone, 30 s", longRoom, shape(49.93, -50.0, Hum::steady), notch, false, 6.5},
         {"room tone, hum", room, shape(59.96, -35.0, Hum::steady), notch, false, 3.0},
         {"room tone, hum for a third", room, shape(50.02, -45.0, Hum::third), notch, false, 3.0},
         // The bass walks beside the first harmonic; the cut follows the music.
@@ -200,8 +214,9 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
         {"speech, drift, auto", speech, shape(49.97, -40.0, Hum::drift), {}, true, 3.0},
         {"subtract, hum for a third", room, shape(50.02, -45.0, Hum::third), subtract, false, 3.0},
         // The subtraction leaves far less hum than the room tone and the music beside the
-        // lines, so the report gives a bound ("at least"); and speech partials that cross the
-        // lines read as hum left.
+        // lines, so the report gives a bound ("at least"). Under speech its estimate carries
+        // partials into the pauses, where the file after then holds more at the lines than
+        // the file before: a programme change, so a bound, not a figure of more hum.
         {"subtract, room tone", room, shape(49.93, -50.0, Hum::steady), subtract, false, bound},
         {"subtract, music", music, shape(59.87, -40.0, Hum::steady), subtract, false, bound},
         {"subtract, speech, auto",
@@ -209,7 +224,7 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
          shape(49.93, -45.0, Hum::steady),
          {"--engine", "subtract"},
          true,
-         45.0},
+         bound},
     };
     for (const auto& c : cases)
     {

@@ -193,6 +193,7 @@ struct Totals
 {
     double before = 0.0, beforeFloor = 0.0, after = 0.0, afterFloor = 0.0, afterFloorSquares = 0.0;
     double afterUnsteady = 0.0;
+    double removed = 0.0, removedFloor = 0.0, removedFloorSquares = 0.0;
     double mass = 0.0; // of the windows, each by how much of it lies in the file
 
     FitEstimate estimate() const
@@ -208,6 +209,9 @@ struct Totals
         result.afterSpread =
             std::sqrt(2.0 * (1.0 + 1.0 / std::size(neighbours)) * afterFloorSquares) / mass;
         result.afterUnsteady = afterUnsteady / mass;
+        result.removed = (removed - removedFloor) / mass;
+        result.removedSpread =
+            std::sqrt(2.0 * (1.0 + 1.0 / std::size(neighbours)) * removedFloorSquares) / mass;
         return result;
     }
 };
@@ -342,6 +346,8 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
     const int channels = std::min(before.channels(), after.channels());
     Demodulator first(before.channels(), before.sampleRate(), track, numbers);
     Demodulator second(after.channels(), after.sampleRate(), track, numbers);
+    // What was removed: the file before less the file after, sample by sample.
+    Demodulator third(channels, before.sampleRate(), track, numbers);
     // Four seconds, or the whole of a shorter file; an even number of blocks.
     const int64_t frames = std::min(before.frames(), after.frames());
     const double seconds = static_cast<double>(frames) / before.sampleRate();
@@ -441,6 +447,12 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                 total.after += mass * fit(second, best);
                 total.afterFloor += mass * floorAfter;
                 total.afterFloorSquares += mass * floorAfter * mass * floorAfter;
+                const double floorRemoved =
+                    floorsBeside(amplitude, byLevel ? levelLeaks : evenLeaks, third, third, best)
+                        .first;
+                total.removed += mass * fit(third, best);
+                total.removedFloor += mass * floorRemoved;
+                total.removedFloorSquares += mass * floorRemoved * mass * floorRemoved;
                 total.mass += mass;
             }
         }
@@ -453,6 +465,7 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                 fitWindow(c);
             first.dropBlocks(hop);
             second.dropBlocks(hop);
+            third.dropBlocks(hop);
         }
     };
 
@@ -461,9 +474,11 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
     progress.setTotal(frames);
     first.pad(hop);
     second.pad(hop);
+    third.pad(hop);
     constexpr int64_t blockFrames = 16384;
     std::vector<float> a(static_cast<std::size_t>(blockFrames * before.channels()));
     std::vector<float> b(static_cast<std::size_t>(blockFrames * after.channels()));
+    std::vector<float> difference(static_cast<std::size_t>(blockFrames * channels));
     int64_t done = 0;
     while (done < frames)
     {
@@ -475,18 +490,27 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
             break;
         first.push(a.data(), got);
         second.push(b.data(), got);
+        for (int64_t i = 0; i < got; ++i)
+            for (int c = 0; c < channels; ++c)
+                difference[static_cast<std::size_t>(i * channels + c)] =
+                    a[static_cast<std::size_t>(i * before.channels() + c)] -
+                    b[static_cast<std::size_t>(i * after.channels() + c)];
+        third.push(difference.data(), got);
         fitWindows();
         done += got;
         progress.update(done);
     }
     first.finish();
     second.finish();
+    third.finish();
     // Both files end on the same block; the last windows reach past it.
     const std::size_t blocks = std::min(first.blocks().size(), second.blocks().size());
     first.dropTail(first.blocks().size() - blocks);
     second.dropTail(second.blocks().size() - blocks);
+    third.dropTail(third.blocks().size() - blocks);
     first.pad(hop);
     second.pad(hop);
+    third.pad(hop);
     fitWindows();
     progress.finish();
 

@@ -13,6 +13,9 @@
 // follows the programme leaves it modulated) is measured block by block, two periods of the
 // fundamental long: how far the file after strays from its fitted line beyond how far the
 // file before strays from its own counts as hum left too.
+//
+// The difference of the files (what was removed) is fitted the same way: the programme they
+// share cancels there, so it shows what the processing took from the line, or added to it.
 
 #include "tools/tarvello/analysis/HumTrack.h"
 
@@ -30,6 +33,10 @@ struct FitEstimate
     double afterSpread = 0.0; // the standard deviation of `after`
     // Hum after that comes and goes, beyond what the fits see (with every moment alike only).
     double afterUnsteady = 0.0;
+    // What was removed: the fit of the file before less the file after, the floor beside it
+    // taken off. The programme both files share cancels there.
+    double removed = 0.0;
+    double removedSpread = 0.0; // the standard deviation of `removed`
 
     // `after` stands clear of its uncertainty.
     bool afterMeasurable() const;

@@ -55,15 +55,29 @@ struct Measured
 {
     double before;
     double left;
-    bool atMost; // `left` is a bound
+    bool atMost;           // `left` is a bound
+    bool programmeChanged; // and why: the processing changed the programme at the line
 };
+
+// Processing that only takes hum away leaves no more at a line than the file before held, and
+// takes no more from it than was there. Where the file after, or what was removed (the
+// difference of the files, in which the programme they share cancels), holds clearly more,
+// the processing changed the programme at the line: what the file after holds there is not
+// all hum left, so it is no measured figure, only a bound.
+bool programmeChangedAtLine(const FitEstimate& fit)
+{
+    return fit.after - confidence * fit.afterSpread > fit.before ||
+           fit.removed - confidence * fit.removedSpread > fit.before;
+}
 
 Measured measuredLeft(const FitEstimate& even, const FitEstimate& weighted)
 {
     const auto of = [](const FitEstimate& fit)
     {
-        return Measured{fit.before, fit.afterMeasurable() ? fit.after : fit.afterBound(),
-                        !fit.afterMeasurable()};
+        const bool changed = programmeChangedAtLine(fit);
+        const bool measurable = fit.afterMeasurable() && !changed;
+        return Measured{fit.before, measurable ? fit.after : fit.afterBound(), !measurable,
+                        changed};
     };
     const Measured byLevel = of(weighted);
     const double evenLeast = even.after - confidence * even.afterSpread;
@@ -130,6 +144,8 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
     FitEstimate weightedTotal;
     double evenVariance = 0.0;
     double weightedVariance = 0.0;
+    double evenRemovedVariance = 0.0;
+    double weightedRemovedVariance = 0.0;
     double linesBefore = 0.0;
     double linesAfter = 0.0;
     for (const HarmonicFit& fit : fits)
@@ -143,7 +159,8 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
                                hum,
                                sineLevelDb(measured.before),
                                sineLevelDb(measured.left),
-                               measured.atMost,
+                               measured.atMost && !measured.programmeChanged,
+                               measured.programmeChanged,
                                measured.left < silence};
         if (row.hum)
         {
@@ -151,15 +168,18 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
             linesBefore += fit.even.before;
             linesAfter += fit.even.after;
         }
-        for (auto [total, one, variance] :
-             {std::tuple{&evenTotal, &fit.even, &evenVariance},
-              std::tuple{&weightedTotal, &fit.weighted, &weightedVariance}})
+        for (auto [total, one, variance, removedVariance] :
+             {std::tuple{&evenTotal, &fit.even, &evenVariance, &evenRemovedVariance},
+              std::tuple{&weightedTotal, &fit.weighted, &weightedVariance,
+                         &weightedRemovedVariance}})
         {
             total->before += one->before;
             total->beforeFloor += one->beforeFloor;
             total->after += one->after;
             total->afterUnsteady += one->afterUnsteady;
+            total->removed += one->removed;
             *variance += one->afterSpread * one->afterSpread;
+            *removedVariance += one->removedSpread * one->removedSpread;
         }
         numbers.rows.push_back(row);
     }
@@ -167,6 +187,8 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
     // the bounds.
     evenTotal.afterSpread = std::sqrt(evenVariance);
     weightedTotal.afterSpread = std::sqrt(weightedVariance);
+    evenTotal.removedSpread = std::sqrt(evenRemovedVariance);
+    weightedTotal.removedSpread = std::sqrt(weightedRemovedVariance);
     const Measured total = measuredLeft(evenTotal, weightedTotal);
     numbers.humAfterAtMost = total.atMost;
     numbers.humBeforeDb = sineLevelDb(total.before);

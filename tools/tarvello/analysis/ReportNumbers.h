@@ -20,7 +20,10 @@ struct HarmonicComparison
     double beforeDb;   // the line's level before, dBFS (a full-scale sine is 0)
     double afterDb;    // and after; where afterAtFloor, the most that can be left
     bool afterAtFloor; // what is left is below what can be measured
-    bool afterSilent;  // the file after is digital silence there
+    // The processing changed the programme at the line (the file after, or what was taken
+    // from it, holds more there than the file before): afterDb is a bound.
+    bool programmeChanged;
+    bool afterSilent; // the file after is digital silence there
 };
 
 // A band's level before and after; digital silence has no level to compare.

@@ -130,6 +130,7 @@ void writeMembers(JsonWriter& json, const ReportNumbers& numbers)
             level(json, "beforeDbfs", row.beforeDb);
             level(json, "afterDbfs", row.afterSilent ? powerToDb(0.0) : row.afterDb);
             json.key("afterAtNoiseFloor").value(row.afterAtFloor);
+            json.key("programmeChangedAtLine").value(row.programmeChanged);
         }
         json.endObject();
     }

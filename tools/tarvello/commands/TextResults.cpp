@@ -64,7 +64,9 @@ std::string comparisonTable(const ReportNumbers& numbers)
             text += formatted(
                 "   %6d  %7.2f Hz  %8.1f  %8.1f  %+8.1f%s\n", row.number, row.frequency,
                 row.beforeDb, row.afterDb, row.afterDb - row.beforeDb,
-                row.afterAtFloor ? "  (below what can be measured: at most this is left)" : "");
+                row.programmeChanged ? "  (the programme changed at the line: at most this is left)"
+                : row.afterAtFloor   ? "  (below what can be measured: at most this is left)"
+                                     : "");
     }
     if (numbers.humHarmonics == 0)
         text += "Hum: no harmonic stood above the noise floor before\n";

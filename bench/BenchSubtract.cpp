@@ -102,7 +102,9 @@ void analysisPass(benchmark::State& state)
     state.SetLabel(oscillatorPathName(path));
 }
 
-void subtractionPass(benchmark::State& state)
+// Both passes; with `timeAnalysis` false the analysis is left out of the time (the subtraction
+// pass alone).
+void runEngine(benchmark::State& state, bool timeAnalysis)
 {
     const auto path = static_cast<OscillatorPath>(state.range(0));
     if (skipUnavailable(state, path))
@@ -111,11 +113,13 @@ void subtractionPass(benchmark::State& state)
     std::vector<float> out(in.size());
     for (auto _ : state)
     {
-        state.PauseTiming();
+        if (!timeAnalysis)
+            state.PauseTiming();
         HumSubtractor engine(track(), channels, 40, path);
         analyse(engine, in);
         engine.finishAnalysis();
-        state.ResumeTiming();
+        if (!timeAnalysis)
+            state.ResumeTiming();
         subtract(engine, in, out);
         benchmark::DoNotOptimize(out.data());
     }
@@ -123,23 +127,14 @@ void subtractionPass(benchmark::State& state)
     state.SetLabel(oscillatorPathName(path));
 }
 
+void subtractionPass(benchmark::State& state)
+{
+    runEngine(state, false);
+}
+
 void wholeEngine(benchmark::State& state)
 {
-    const auto path = static_cast<OscillatorPath>(state.range(0));
-    if (skipUnavailable(state, path))
-        return;
-    const std::vector<float>& in = audio();
-    std::vector<float> out(in.size());
-    for (auto _ : state)
-    {
-        HumSubtractor engine(track(), channels, 40, path);
-        analyse(engine, in);
-        engine.finishAnalysis();
-        subtract(engine, in, out);
-        benchmark::DoNotOptimize(out.data());
-    }
-    setRealtime(state);
-    state.SetLabel(oscillatorPathName(path));
+    runEngine(state, true);
 }
 
 void paths(benchmark::internal::Benchmark* b)

@@ -16,7 +16,7 @@ set(TARVELLO_TEST_WARNING_OPTIONS -Wall -Wextra)
 # Float arithmetic that silently turns double (a float times a double constant) costs on the
 # audio path and hides which precision a result has: spelled out everywhere, except in the
 # folders listed here, which still have such expressions; the list shrinks to nothing.
-set(TARVELLO_DOUBLE_PROMOTION_PENDING platform/lv2 tools/tarvello)
+set(TARVELLO_DOUBLE_PROMOTION_PENDING tools/tarvello)
 
 # Off by default, so that a compiler with warnings of its own still builds the plug-in;
 # scripts/test turns it on, for both compilers it builds with.

@@ -56,7 +56,7 @@ EffectBinding* EffectBinding::create(const PortMapping& mapping, PortLayout layo
     if (!mapping.createEffect || !mapping.toNormalised || !mapping.sampleRate ||
         layout.audioInputs < 1 || layout.audioInputs > 2 ||
         layout.audioOutputs != layout.audioInputs || !(sampleRate > 0.0) ||
-        sampleRate > std::numeric_limits<float>::max())
+        sampleRate > static_cast<double>(std::numeric_limits<float>::max()))
         return nullptr;
     vst2::EffectRecord* effect = mapping.createEffect(&EffectBinding::hostCallback);
     if (!effect)

@@ -218,6 +218,26 @@ std::vector<double> organNote(int rate, double seconds, double frequency, double
     return out;
 }
 
+std::vector<double> vibratoNote(int rate, double seconds, double frequency, double from,
+                                double length, double rmsDb)
+{
+    const auto total = static_cast<std::size_t>(seconds * rate);
+    std::vector<double> out(total, 0.0);
+    double phase = 0.0;
+    const auto first = static_cast<std::size_t>(from * rate);
+    const auto last = std::min(total, static_cast<std::size_t>((from + length) * rate));
+    for (std::size_t i = first; i < last; ++i)
+    {
+        const double t = static_cast<double>(i) / rate;
+        // 5.5 vibrato cycles a second, 1 % deep.
+        phase += twoPi * frequency * (1.0 + 0.01 * std::sin(twoPi * 5.5 * t)) / rate;
+        for (int h = 1; h <= 6; ++h)
+            out[i] += std::sin(h * phase) / h;
+    }
+    scaleToRms(out, rmsDb);
+    return out;
+}
+
 std::vector<double> drone(int rate, double seconds, double frequency, double rmsDb)
 {
     const auto total = static_cast<std::size_t>(seconds * rate);

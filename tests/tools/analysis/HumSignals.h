@@ -37,6 +37,9 @@ std::vector<double> drums(int rate, double seconds, double bpm, double rmsDb);
 std::vector<double> bassLine(int rate, double seconds, double rmsDb, unsigned seed);
 // A sustained organ note with many partials (a pedal note), swelling in and out.
 std::vector<double> organNote(int rate, double seconds, double frequency, double rmsDb);
+// A sung or bowed note with vibrato from `from` for `length` seconds; `rmsDb` over the file.
+std::vector<double> vibratoNote(int rate, double seconds, double frequency, double from,
+                                double length, double rmsDb);
 // A steady synthesiser drone: a sawtooth-like series on `frequency`.
 std::vector<double> drone(int rate, double seconds, double frequency, double rmsDb);
 // `loopSeconds` of music-like programme repeated sample for sample.

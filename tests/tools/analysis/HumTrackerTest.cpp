@@ -218,6 +218,30 @@ const TrackCase cases[] = {
          return musicLike(rate, seconds, -18.0, {82.41, 61.74, 98.0, 55.0}, 53);
      },
      hum(59.94, 8, -58.0), 2},
+    // Drifting hum under music without a pause: sums that follow a slope keep its phase.
+    {"SineDriftUnderContinuousMusic", 48000, 1, 30.0,
+     [](int rate, double seconds, int) {
+         return musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 45);
+     },
+     with(hum(50.01, 8, -52.0), [](HumShape& h) { h.sineDriftHz = 0.1; }), 2},
+    {"RandomWalkUnderContinuousMusic", 48000, 1, 30.0,
+     [](int rate, double seconds, int) {
+         return musicLike(rate, seconds, -18.0, {82.41, 61.74, 98.0, 55.0}, 48);
+     },
+     with(hum(59.97, 8, -52.0),
+          [](HumShape& h)
+          {
+              h.walkHz = 0.1;
+              h.seed = 48;
+          }),
+     2},
+    {"ContinuousMusicWithAVibratoNoteOn100Hz", 48000, 1, 30.0,
+     [](int rate, double seconds, int)
+     {
+         return mixed(musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 59),
+                      vibratoNote(rate, seconds, 100.0, 8.0, 3.0, -22.0));
+     },
+     std::nullopt},
     {"ContinuousMusicWithoutHum", 48000, 1, 30.0,
      [](int rate, double seconds, int) {
          return musicLike(rate, seconds, -18.0, {82.41, 61.74, 98.0, 55.0}, 101);

@@ -27,6 +27,7 @@ constexpr double neighbourReach = 2.0; // Hz: the bins beside a bin that give th
 constexpr double neighbourGap = 0.6;   // Hz: a line's own main lobe is not the programme's
 constexpr double quietest = 1e-24;
 constexpr double aliasRatio = 100.0;
+constexpr double persistShare = 0.25; // of a harmonic's hum that each half of a segment holds
 } // namespace
 
 CoherentComb::CoherentComb(const SearchRange& range, int channels, double binWidth,
@@ -120,8 +121,13 @@ void CoherentComb::pointDone(std::size_t point, double centreSeconds)
     done_ = point + 1;
     if (done_ >= segmentPoints && (done_ - segmentPoints) % segmentHop == 0)
     {
-        measure(done_ - segmentPoints, segmentPoints);
+        measure(done_ - segmentPoints, segmentPoints, false);
         measuredTo_ = done_;
+    }
+    if (done_ >= shortPoints && (done_ - shortPoints) % shortHop == 0)
+    {
+        measure(done_ - shortPoints, shortPoints, true);
+        shortMeasuredTo_ = done_;
     }
 }
 
@@ -130,8 +136,13 @@ void CoherentComb::finish()
     if (done_ > measuredTo_ && done_ >= fewestPoints)
     {
         const std::size_t count = std::min(done_, segmentPoints);
-        measure(done_ - count, count);
+        measure(done_ - count, count, false);
         measuredTo_ = done_;
+    }
+    if (done_ > shortMeasuredTo_ && done_ >= shortPoints)
+    {
+        measure(done_ - shortPoints, shortPoints, true);
+        shortMeasuredTo_ = done_;
     }
 }
 
@@ -143,13 +154,14 @@ std::size_t CoherentComb::at(std::size_t point, int channel, const Band& band) c
            band.offset;
 }
 
-void CoherentComb::measure(std::size_t first, std::size_t count)
+void CoherentComb::measure(std::size_t first, std::size_t count, bool followDrift)
 {
     for (std::size_t w = 0; w < range_.windows.size(); ++w)
-        measureWindow(w, first, count);
+        measureWindow(w, first, count, followDrift);
 }
 
-void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::size_t count)
+void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::size_t count,
+                                 bool followDrift)
 {
     std::vector<const Band*> bands;
     for (const Band& band : bands_)
@@ -172,12 +184,12 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
     std::vector<double> dt(count);
     for (std::size_t p = 0; p < count; ++p)
         dt[p] = centres_[slotOf(first + p)] - middle;
-    // e^{-2 pi i f dt} at each point, for a frequency f.
-    const auto phasorsOf = [&](double frequency)
+    // e^{-2 pi i (f dt + r dt^2 / 2)} at each point, for a frequency f moving at r Hz/s.
+    const auto phasorsOf = [&](double frequency, double rate)
     {
         std::vector<std::complex<double>> phasors(count);
         for (std::size_t p = 0; p < count; ++p)
-            phasors[p] = std::polar(1.0, -twoPi * frequency * dt[p]);
+            phasors[p] = std::polar(1.0, -twoPi * (frequency * dt[p] + 0.5 * rate * dt[p] * dt[p]));
         return phasors;
     };
     // A bin's weighted sum at the phasors' frequency, over the segment and the channels: its
@@ -189,17 +201,19 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
         double weights = 0.0;
         double hum = 0.0;
     };
-    const auto sumAt =
-        [&](const Band& band, long bin, const std::vector<std::complex<double>>& phasors)
+    const auto sumAt = [&](const Band& band, long bin,
+                           const std::vector<std::complex<double>>& phasors, std::size_t from = 0,
+                           std::size_t to = 0)
     {
         Sum result;
         if (bin < 0 || bin >= static_cast<long>(band.bins))
             return result;
+        to = to ? to : count;
         for (int c = 0; c < channels_; ++c)
         {
             std::complex<double> sum = 0.0;
             double weights = 0.0;
-            for (std::size_t p = 0; p < count; ++p)
+            for (std::size_t p = from; p < to; ++p)
             {
                 const std::size_t i = at(first + p, c, band) + static_cast<std::size_t>(bin);
                 sum += std::complex<double>(held_[i]) * phasors[p];
@@ -215,144 +229,191 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
     const auto binOf = [&](const Band& band, double frequency)
     { return std::lround(frequency / binWidth_) - band.firstBin; };
 
+    // A candidate's harmonic k follows k (f dt + slope dt^2 / 2): along a straight line through
+    // the segment when it follows drift, held still otherwise. The slopes are fine enough that
+    // the highest harmonic's phase strays little at the segment's ends.
+    const double slopeStep = 4.0 / (static_cast<double>(used) * span * span);
+    const int slopes = followDrift ? static_cast<int>(std::ceil(steepestSlope / slopeStep)) : 0;
+
     // coherence[j * used + h]: harmonic h's sum at candidate j over the weights' sum.
     std::vector<float> coherence(candidates * used, 0.0f);
     std::vector<std::complex<double>> phasor(count);
     std::vector<std::complex<double>> advance(count);
     std::vector<float> phasorRe(count);
     std::vector<float> phasorIm(count);
-    std::vector<double> weightSums;
     std::vector<std::size_t> offsets(static_cast<std::size_t>(channels_) * count);
+    std::vector<float> binRe(offsets.size());
+    std::vector<float> binIm(offsets.size());
+    std::vector<double> spread(used);
+    std::vector<float> values(candidates);
+    struct Best
+    {
+        double score = -1.0;
+        double raw = 0.0;
+        double fundamental = 0.0;
+        double slope = 0.0;
+        std::vector<double> coherenceDb;
+        std::vector<double> spread;
+    } found;
+    // Each harmonic's weights summed over the segment and the channels, bin by bin.
+    std::vector<std::vector<double>> weightSums(used);
     for (std::size_t h = 0; h < used; ++h)
     {
         const Band& band = *bands[h];
-        const int k = band.number;
-        weightSums.assign(band.bins, 0.0);
+        weightSums[h].assign(band.bins, 0.0);
         for (std::size_t p = first; p < first + count; ++p)
             for (int c = 0; c < channels_; ++c)
             {
                 const float* w = weights_.data() + at(p, c, band);
                 for (std::size_t i = 0; i < band.bins; ++i)
-                    weightSums[i] += w[i];
+                    weightSums[h][i] += w[i];
             }
-        for (int c = 0; c < channels_; ++c)
-            for (std::size_t p = 0; p < count; ++p)
-                offsets[static_cast<std::size_t>(c) * count + p] = at(first + p, c, band);
-        for (std::size_t p = 0; p < count; ++p)
+    }
+    for (int n = -slopes; n <= slopes; ++n)
+    {
+        const double slope = n * slopeStep;
+        for (std::size_t h = 0; h < used; ++h)
         {
-            phasor[p] = std::polar(1.0, -twoPi * k * range.low * dt[p]);
-            advance[p] = std::polar(1.0, -twoPi * k * step * dt[p]);
-        }
-        for (std::size_t j = 0; j < candidates; ++j)
-        {
-            const double f = range.low + static_cast<double>(j) * step;
-            const auto i =
-                static_cast<std::size_t>(std::clamp(std::lround(k * f / binWidth_) - band.firstBin,
-                                                    0L, static_cast<long>(band.bins) - 1));
-            for (std::size_t p = 0; p < count; ++p)
-            {
-                phasorRe[p] = static_cast<float>(phasor[p].real());
-                phasorIm[p] = static_cast<float>(phasor[p].imag());
-            }
-            double power = 0.0;
+            const Band& band = *bands[h];
+            const int k = band.number;
             for (int c = 0; c < channels_; ++c)
+                for (std::size_t p = 0; p < count; ++p)
+                    offsets[static_cast<std::size_t>(c) * count + p] = at(first + p, c, band);
+            for (std::size_t p = 0; p < count; ++p)
             {
-                const std::size_t* where = offsets.data() + static_cast<std::size_t>(c) * count;
-                float re = 0.0f;
-                float im = 0.0f;
+                phasor[p] =
+                    std::polar(1.0, -twoPi * k * (range.low * dt[p] + 0.5 * slope * dt[p] * dt[p]));
+                advance[p] = std::polar(1.0, -twoPi * k * step * dt[p]);
+            }
+            std::size_t gathered = band.bins;
+            for (std::size_t j = 0; j < candidates; ++j)
+            {
+                const double f = range.low + static_cast<double>(j) * step;
+                const auto i = static_cast<std::size_t>(
+                    std::clamp(std::lround(k * f / binWidth_) - band.firstBin, 0L,
+                               static_cast<long>(band.bins) - 1));
                 for (std::size_t p = 0; p < count; ++p)
                 {
-                    const std::complex<float> x = held_[where[p] + i];
-                    re += x.real() * phasorRe[p] - x.imag() * phasorIm[p];
-                    im += x.real() * phasorIm[p] + x.imag() * phasorRe[p];
+                    phasorRe[p] = static_cast<float>(phasor[p].real());
+                    phasorIm[p] = static_cast<float>(phasor[p].imag());
                 }
-                power += static_cast<double>(re) * re + static_cast<double>(im) * im;
-            }
-            coherence[j * used + h] =
-                weightSums[i] > 0.0 ? static_cast<float>(power / weightSums[i]) : 0.0f;
-            for (std::size_t p = 0; p < count; ++p)
-            {
-                // By hand: std::complex's product checks for infinities.
-                const double re =
-                    phasor[p].real() * advance[p].real() - phasor[p].imag() * advance[p].imag();
-                const double im =
-                    phasor[p].real() * advance[p].imag() + phasor[p].imag() * advance[p].real();
-                phasor[p] = {re, im};
+                // Neighbouring candidates share a bin: its values, gathered once, lie in a row.
+                if (i != gathered)
+                {
+                    gathered = i;
+                    for (std::size_t q = 0; q < offsets.size(); ++q)
+                    {
+                        binRe[q] = held_[offsets[q] + i].real();
+                        binIm[q] = held_[offsets[q] + i].imag();
+                    }
+                }
+                double power = 0.0;
+                for (int c = 0; c < channels_; ++c)
+                {
+                    const float* xRe = binRe.data() + static_cast<std::size_t>(c) * count;
+                    const float* xIm = binIm.data() + static_cast<std::size_t>(c) * count;
+                    float re = 0.0f;
+                    float im = 0.0f;
+                    for (std::size_t p = 0; p < count; ++p)
+                    {
+                        re += xRe[p] * phasorRe[p] - xIm[p] * phasorIm[p];
+                        im += xRe[p] * phasorIm[p] + xIm[p] * phasorRe[p];
+                    }
+                    power += static_cast<double>(re) * re + static_cast<double>(im) * im;
+                }
+                coherence[j * used + h] =
+                    weightSums[h][i] > 0.0 ? static_cast<float>(power / weightSums[h][i]) : 0.0f;
+                for (std::size_t p = 0; p < count; ++p)
+                {
+                    // By hand: std::complex's product checks for infinities.
+                    const double re =
+                        phasor[p].real() * advance[p].real() - phasor[p].imag() * advance[p].imag();
+                    const double im =
+                        phasor[p].real() * advance[p].imag() + phasor[p].imag() * advance[p].real();
+                    phasor[p] = {re, im};
+                }
             }
         }
-    }
 
-    // What the programme gives at random: most candidates hold no hum, so the median over
-    // them (over ln 2: the spread is nearly exponential) is the mean of no hum.
-    std::vector<double> spread(used);
-    std::vector<float> values(candidates);
-    for (std::size_t h = 0; h < used; ++h)
-    {
-        for (std::size_t j = 0; j < candidates; ++j)
-            values[j] = coherence[j * used + h];
-        std::nth_element(values.begin(),
-                         values.begin() + static_cast<std::ptrdiff_t>(candidates / 2),
-                         values.end());
-        spread[h] = std::max(1e-30, values[candidates / 2] / std::numbers::ln2);
-    }
-    const auto coherenceDb = [&](std::size_t j, std::size_t h)
-    {
-        const double g = coherence[j * used + h];
-        return g > 0.0 ? 10.0 * std::log10(g / spread[h]) : lostDb;
-    };
-    const auto rawAt = [&](std::size_t j)
-    {
-        double raw = 0.0;
+        // What the programme gives at random: most candidates hold no hum, so the median over
+        // them (over ln 2: the spread is nearly exponential) is the mean of no hum.
         for (std::size_t h = 0; h < used; ++h)
-            raw += coherence[j * used + h] / spread[h];
-        return raw;
-    };
-    // Between candidates: a parabola through the peak of the uncapped sum.
-    const auto peakOffset = [&](std::size_t j)
-    {
-        if (j == 0 || j + 1 >= candidates)
-            return 0.0;
-        const double left = rawAt(j - 1);
-        const double centre = rawAt(j);
-        const double right = rawAt(j + 1);
-        const double curvature = left - 2.0 * centre + right;
-        return curvature < 0.0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
-    };
-    std::size_t best = 0;
-    double bestScore = -1.0;
-    double bestRaw = 0.0;
-    for (std::size_t j = 0; j < candidates; ++j)
-    {
-        double score = 0.0;
-        for (std::size_t h = 0; h < used; ++h)
-            score += std::clamp(coherenceDb(j, h) - countedFromDb, 0.0, cappedDb);
-        // Uncapped, where strong hum fills every harmonic: its peak.
-        const double raw = rawAt(j);
-        if (score > bestScore || (score == bestScore && raw > bestRaw))
         {
-            bestScore = score;
-            bestRaw = raw;
-            best = j;
+            for (std::size_t j = 0; j < candidates; ++j)
+                values[j] = coherence[j * used + h];
+            std::nth_element(values.begin(),
+                             values.begin() + static_cast<std::ptrdiff_t>(candidates / 2),
+                             values.end());
+            spread[h] = std::max(1e-30, values[candidates / 2] / std::numbers::ln2);
+        }
+        const auto coherenceDb = [&](std::size_t j, std::size_t h)
+        {
+            const double g = coherence[j * used + h];
+            return g > 0.0 ? 10.0 * std::log10(g / spread[h]) : lostDb;
+        };
+        const auto rawAt = [&](std::size_t j)
+        {
+            double raw = 0.0;
+            for (std::size_t h = 0; h < used; ++h)
+                raw += coherence[j * used + h] / spread[h];
+            return raw;
+        };
+        // Between candidates: a parabola through the peak of the uncapped sum.
+        const auto peakOffset = [&](std::size_t j)
+        {
+            if (j == 0 || j + 1 >= candidates)
+                return 0.0;
+            const double left = rawAt(j - 1);
+            const double centre = rawAt(j);
+            const double right = rawAt(j + 1);
+            const double curvature = left - 2.0 * centre + right;
+            return curvature < 0.0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
+        };
+        const double countedFrom = std::pow(10.0, countedFromDb / 10.0);
+        for (std::size_t j = 0; j < candidates; ++j)
+        {
+            double score = 0.0;
+            for (std::size_t h = 0; h < used; ++h)
+                if (coherence[j * used + h] > countedFrom * spread[h]) // most are not: no log
+                    score += std::min(coherenceDb(j, h) - countedFromDb, cappedDb);
+            // Uncapped, where strong hum fills every harmonic: its peak.
+            const double raw = rawAt(j);
+            if (score > found.score || (score == found.score && raw > found.raw))
+            {
+                found.score = score;
+                found.raw = raw;
+                found.fundamental = range.low + (static_cast<double>(j) + peakOffset(j)) * step;
+                found.slope = slope;
+                found.coherenceDb.resize(used);
+                for (std::size_t h = 0; h < used; ++h)
+                    found.coherenceDb[h] = coherenceDb(j, h);
+                found.spread = spread;
+            }
         }
     }
+    spread = found.spread;
 
     Segment segment;
     segment.first = first;
     segment.last = first + count - 1;
     segment.window = window;
-    segment.fundamental = range.low + (static_cast<double>(best) + peakOffset(best)) * step;
-    segment.score = bestScore;
+    segment.fundamental = found.fundamental;
+    segment.slope = found.slope;
+    segment.middle = middle;
+    segment.followsDrift = followDrift;
+    segment.score = found.score;
     segment.coherenceDb.fill(static_cast<float>(lostDb));
     segment.levelDb.fill(static_cast<float>(lostDb));
     segment.inside = segment.fundamental >= range.low + edgeMargin &&
                      segment.fundamental <= range.high - edgeMargin;
-    const std::vector<std::complex<double>> perHertz = phasorsOf(1.0 / hopSeconds_);
+    const std::vector<std::complex<double>> perHertz = phasorsOf(1.0 / hopSeconds_, 0.0);
     std::vector<Sum> own(used);
     for (std::size_t h = 0; h < used; ++h)
     {
         const Band& band = *bands[h];
         const double frequency = band.number * segment.fundamental;
-        const std::vector<std::complex<double>> phasors = phasorsOf(frequency);
+        const std::vector<std::complex<double>> phasors =
+            phasorsOf(frequency, band.number * segment.slope);
         own[h] = sumAt(band, binOf(band, frequency), phasors);
         // A steady line a whole number of hertz beside the harmonic leaks into its bin far
         // below its own level and keeps its phase from point to point as the harmonic would:
@@ -372,10 +433,15 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
                     sumAt(band, binOf(band, frequency - m / hopSeconds_), below).hum >
                         aliasRatio * own[h].hum;
         }
-        if (alias)
+        // Hum lasts: a note held for a few seconds fills only part of a segment, and leaves
+        // one half without it.
+        const long bin = binOf(band, frequency);
+        if (alias ||
+            (std::min(sumAt(band, bin, phasors, 0, count / 2).hum,
+                      sumAt(band, bin, phasors, count / 2, count).hum) < persistShare * own[h].hum))
             continue;
         segment.coherenceDb[static_cast<std::size_t>(band.number - 1)] =
-            static_cast<float>(coherenceDb(best, h));
+            static_cast<float>(found.coherenceDb[h]);
         segment.levelDb[static_cast<std::size_t>(band.number - 1)] =
             static_cast<float>(own[h].hum > 1e-20 ? 10.0 * std::log10(own[h].hum) : lostDb);
     }
@@ -389,8 +455,9 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
             if (!segment.clear(band.number))
                 continue;
             const double frequency = band.number * segment.fundamental;
-            std::vector<std::complex<double>> phasors = phasorsOf(frequency - gridReach);
-            const std::vector<std::complex<double>> advanceBeside = phasorsOf(gridStep);
+            std::vector<std::complex<double>> phasors =
+                phasorsOf(frequency - gridReach, band.number * segment.slope);
+            const std::vector<std::complex<double>> advanceBeside = phasorsOf(gridStep, 0.0);
             int coherentBeside = 0;
             const auto steps = static_cast<int>(std::lround(2.0 * gridReach / gridStep));
             for (int n = 0; n <= steps; ++n)

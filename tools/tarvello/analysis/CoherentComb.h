@@ -30,14 +30,22 @@ public:
     static constexpr std::size_t segmentPoints = 32;
     static constexpr std::size_t segmentHop = 8;
     static constexpr std::size_t fewestPoints = 12; // a shorter file has no segment
-    static constexpr double clearDb = 9.0;          // a harmonic this coherent is a hum harmonic
+    // Drifting hum loses its phase over a long segment; short ones also follow a fundamental
+    // that moves along a straight line, up to this many Hz a second.
+    static constexpr std::size_t shortPoints = 12;
+    static constexpr std::size_t shortHop = 6;
+    static constexpr double steepestSlope = 0.025;
+    static constexpr double clearDb = 9.0; // a harmonic this coherent is a hum harmonic
 
     struct Segment
     {
         std::size_t first = 0; // points
         std::size_t last = 0;
-        std::size_t window = 0; // in the search range
-        double fundamental = 0.0;
+        std::size_t window = 0;    // in the search range
+        double fundamental = 0.0;  // Hz at `middle`
+        double slope = 0.0;        // Hz a second
+        double middle = 0.0;       // seconds
+        bool followsDrift = false; // a short segment, searched along slopes
         double score = 0.0;
         // How far each harmonic's sum stands above the incoherent spread, dB.
         std::array<float, harmonics> coherenceDb{};
@@ -45,6 +53,10 @@ public:
         std::array<float, harmonics> levelDb{};
         bool inside = false; // off the window's edges
 
+        double fundamentalAt(double seconds) const
+        {
+            return fundamental + slope * (seconds - middle);
+        }
         // Whether harmonic `number` (from 1) follows the hum's phase clearly.
         bool clear(int number) const
         {
@@ -81,8 +93,8 @@ private:
     };
     std::size_t slotOf(std::size_t point) const { return point % segmentPoints; }
     void startPoint(std::size_t point);
-    void measure(std::size_t first, std::size_t count);
-    void measureWindow(std::size_t window, std::size_t first, std::size_t count);
+    void measure(std::size_t first, std::size_t count, bool followDrift);
+    void measureWindow(std::size_t window, std::size_t first, std::size_t count, bool followDrift);
     // Where a point's channel has a band's bins in held_ and weights_.
     std::size_t at(std::size_t point, int channel, const Band& band) const;
 
@@ -104,5 +116,6 @@ private:
     bool started_ = false;
     std::size_t done_ = 0; // points complete
     std::size_t measuredTo_ = 0;
+    std::size_t shortMeasuredTo_ = 0;
     std::vector<Segment> segments_;
 };

@@ -35,11 +35,13 @@ constexpr double ratioDeviation = 0.05;  // Hz off k x fundamental before a rati
 constexpr double stillSpread = 0.02;     // Hz a path may move through a segment held still
 constexpr double alignedAtMost = 0.05;   // Hz between the lines' and the sums' fundamental ...
 constexpr double alignedAtLeast = 0.004; // ... beyond what the sums themselves may be off
+constexpr double stillAgrees = 0.03;     // Hz between a still sum and a moving one on one hum
 
 // The spectra of every point, read from the source.
 struct Measured
 {
     std::vector<LineSpectrum> spectra;
+    std::vector<double> centres; // seconds, of each point's window
     std::vector<CoherentComb::Segment> coherent;
     double top = 0.0;
     double seconds = 0.0;
@@ -63,7 +65,11 @@ Measured measure(SampleSource& source, const SearchRange& range, ProgressReport&
                                  [&](std::size_t point, const std::vector<float>& power)
                                  {
                                      if (measured.spectra.size() <= point)
+                                     {
                                          measured.spectra.resize(point + 1);
+                                         measured.centres.resize(point + 1);
+                                     }
+                                     measured.centres[point] = measuring->centreSeconds(point);
                                      measured.spectra[point] = LineSpectrum::fromPower(
                                          power, measuring->binWidth(), measured.top);
                                      comb->pointDone(point, measuring->centreSeconds(point));
@@ -214,9 +220,13 @@ Path follow(const Measured& measured, const SearchRange::Window& window, std::si
         p = end;
     }
     // Where the long sums show hum that no single window shows (loud programme without
-    // pauses), the hum is there too, at the fundamental the sums found.
-    std::vector<double> coherentSum(points, 0.0);
-    std::vector<int> coherentCount(points, 0);
+    // pauses), the hum is there too, at the fundamental the sums found. The longest sums hold
+    // the fundamental still; where the short ones, which follow a slope, put it elsewhere, the
+    // hum drifts and they follow it.
+    std::vector<double> stillSum(points, 0.0);
+    std::vector<int> stillCount(points, 0);
+    std::vector<double> movingSum(points, 0.0);
+    std::vector<int> movingCount(points, 0);
     for (const CoherentComb::Segment& segment : measured.coherent)
     {
         if (segment.window != windowIndex || !segment.showsHum())
@@ -229,10 +239,22 @@ Path follow(const Measured& measured, const SearchRange::Window& window, std::si
             continue;
         for (std::size_t p = segment.first; p <= last; ++p)
         {
-            path.present[p] = 3;
-            coherentSum[p] += segment.fundamental;
-            ++coherentCount[p];
+            const double f = segment.fundamentalAt(measured.centres[p]);
+            (segment.followsDrift ? movingSum : stillSum)[p] += f;
+            ++(segment.followsDrift ? movingCount : stillCount)[p];
         }
+    }
+    std::vector<double> coherentFundamental(points, 0.0);
+    for (std::size_t p = 0; p < points; ++p)
+    {
+        const double still = stillCount[p] ? stillSum[p] / stillCount[p] : 0.0;
+        const double moving = movingCount[p] ? movingSum[p] / movingCount[p] : 0.0;
+        if (!stillCount[p] && !movingCount[p])
+            continue;
+        path.present[p] = 3;
+        coherentFundamental[p] =
+            stillCount[p] && (!movingCount[p] || std::fabs(still - moving) <= stillAgrees) ? still
+                                                                                           : moving;
     }
     for (std::size_t p = 0; p < points; ++p)
         if (path.present[p])
@@ -240,7 +262,7 @@ Path follow(const Measured& measured, const SearchRange::Window& window, std::si
             ++path.presentPoints;
             if (path.present[p] == 3)
             {
-                path.fundamental[p] = coherentSum[p] / coherentCount[p];
+                path.fundamental[p] = coherentFundamental[p];
                 path.weight[p] = 1.0;
                 continue;
             }
@@ -315,7 +337,7 @@ void alignWithCoherentSums(const Measured& measured, const Path& path,
     std::vector<int> shifts(points, 0);
     for (const CoherentComb::Segment& segment : measured.coherent)
     {
-        if (segment.window != path.window || !segment.showsHum())
+        if (segment.window != path.window || !segment.showsHum() || segment.followsDrift)
             continue;
         double sum = 0.0;
         double lowest = 1e9;

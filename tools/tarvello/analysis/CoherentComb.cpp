@@ -19,6 +19,7 @@ constexpr int gridLines = 2; // coherent frequencies beside a harmonic that make
 constexpr double countedFromDb = 3.0;
 constexpr double cappedDb = 20.0;
 constexpr double humScore = 22.0;
+constexpr double hintScore = 24.0;
 constexpr double fundamentalAloneDb = 15.0;
 constexpr double edgeMargin =
     0.01; // Hz: a best candidate on a window's edge follows a tone beside it
@@ -27,7 +28,9 @@ constexpr double neighbourReach = 2.0; // Hz: the bins beside a bin that give th
 constexpr double neighbourGap = 0.6;   // Hz: a line's own main lobe is not the programme's
 constexpr double quietest = 1e-24;
 constexpr double aliasRatio = 100.0;
-constexpr double persistShare = 0.25; // of a harmonic's hum that each half of a segment holds
+constexpr std::size_t coarseHarmonics = 4; // that choose a short segment's slopes
+constexpr std::size_t slopesKept = 3;      // swept again with every harmonic
+constexpr double persistShare = 0.1;       // of a harmonic's hum that each half of a segment holds
 } // namespace
 
 CoherentComb::CoherentComb(const SearchRange& range, int channels, double binWidth,
@@ -175,11 +178,7 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
         middle += centres_[slotOf(p)];
     middle /= static_cast<double>(count);
     const double span = centres_[slotOf(first + count - 1)] - centres_[slotOf(first)] + 1.0;
-    // Fine enough that the highest harmonic's phase strays little over the segment.
     const std::size_t used = bands.size();
-    const double step = 1.0 / (2.0 * static_cast<double>(used) * span);
-    const auto candidates =
-        static_cast<std::size_t>(std::floor((range.high - range.low) / step)) + 1;
 
     std::vector<double> dt(count);
     for (std::size_t p = 0; p < count; ++p)
@@ -231,12 +230,10 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
 
     // A candidate's harmonic k follows k (f dt + slope dt^2 / 2): along a straight line through
     // the segment when it follows drift, held still otherwise. The slopes are fine enough that
-    // the highest harmonic's phase strays little at the segment's ends.
-    const double slopeStep = 4.0 / (static_cast<double>(used) * span * span);
-    const int slopes = followDrift ? static_cast<int>(std::ceil(steepestSlope / slopeStep)) : 0;
+    // the highest harmonic swept phase strays little at the segment's ends.
 
     // coherence[j * used + h]: harmonic h's sum at candidate j over the weights' sum.
-    std::vector<float> coherence(candidates * used, 0.0f);
+    std::vector<float> coherence;
     std::vector<std::complex<double>> phasor(count);
     std::vector<std::complex<double>> advance(count);
     std::vector<float> phasorRe(count);
@@ -245,7 +242,7 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
     std::vector<float> binRe(offsets.size());
     std::vector<float> binIm(offsets.size());
     std::vector<double> spread(used);
-    std::vector<float> values(candidates);
+    std::vector<float> values;
     struct Best
     {
         double score = -1.0;
@@ -269,10 +266,16 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
                     weightSums[h][i] += w[i];
             }
     }
-    for (int n = -slopes; n <= slopes; ++n)
+    // Sweeps the candidates along one slope with the first `u` harmonics, keeping the best.
+    const auto sweep = [&](double slope, std::size_t u, Best& into)
     {
-        const double slope = n * slopeStep;
-        for (std::size_t h = 0; h < used; ++h)
+        // Fine enough that the highest harmonic's phase strays little over the segment.
+        const double stepHere = 1.0 / (2.0 * static_cast<double>(u) * span);
+        const auto cands =
+            static_cast<std::size_t>(std::floor((range.high - range.low) / stepHere)) + 1;
+        coherence.assign(cands * u, 0.0f);
+        values.resize(cands);
+        for (std::size_t h = 0; h < u; ++h)
         {
             const Band& band = *bands[h];
             const int k = band.number;
@@ -283,12 +286,12 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
             {
                 phasor[p] =
                     std::polar(1.0, -twoPi * k * (range.low * dt[p] + 0.5 * slope * dt[p] * dt[p]));
-                advance[p] = std::polar(1.0, -twoPi * k * step * dt[p]);
+                advance[p] = std::polar(1.0, -twoPi * k * stepHere * dt[p]);
             }
             std::size_t gathered = band.bins;
-            for (std::size_t j = 0; j < candidates; ++j)
+            for (std::size_t j = 0; j < cands; ++j)
             {
-                const double f = range.low + static_cast<double>(j) * step;
+                const double f = range.low + static_cast<double>(j) * stepHere;
                 const auto i = static_cast<std::size_t>(
                     std::clamp(std::lround(k * f / binWidth_) - band.firstBin, 0L,
                                static_cast<long>(band.bins) - 1));
@@ -297,7 +300,7 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
                     phasorRe[p] = static_cast<float>(phasor[p].real());
                     phasorIm[p] = static_cast<float>(phasor[p].imag());
                 }
-                // Neighbouring candidates share a bin: its values, gathered once, lie in a row.
+                // Neighbouring cands share a bin: its values, gathered once, lie in a row.
                 if (i != gathered)
                 {
                     gathered = i;
@@ -321,7 +324,7 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
                     }
                     power += static_cast<double>(re) * re + static_cast<double>(im) * im;
                 }
-                coherence[j * used + h] =
+                coherence[j * u + h] =
                     weightSums[h][i] > 0.0 ? static_cast<float>(power / weightSums[h][i]) : 0.0f;
                 for (std::size_t p = 0; p < count; ++p)
                 {
@@ -335,33 +338,32 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
             }
         }
 
-        // What the programme gives at random: most candidates hold no hum, so the median over
+        // What the programme gives at random: most cands hold no hum, so the median over
         // them (over ln 2: the spread is nearly exponential) is the mean of no hum.
-        for (std::size_t h = 0; h < used; ++h)
+        for (std::size_t h = 0; h < u; ++h)
         {
-            for (std::size_t j = 0; j < candidates; ++j)
-                values[j] = coherence[j * used + h];
+            for (std::size_t j = 0; j < cands; ++j)
+                values[j] = coherence[j * u + h];
             std::nth_element(values.begin(),
-                             values.begin() + static_cast<std::ptrdiff_t>(candidates / 2),
-                             values.end());
-            spread[h] = std::max(1e-30, values[candidates / 2] / std::numbers::ln2);
+                             values.begin() + static_cast<std::ptrdiff_t>(cands / 2), values.end());
+            spread[h] = std::max(1e-30, values[cands / 2] / std::numbers::ln2);
         }
         const auto coherenceDb = [&](std::size_t j, std::size_t h)
         {
-            const double g = coherence[j * used + h];
+            const double g = coherence[j * u + h];
             return g > 0.0 ? 10.0 * std::log10(g / spread[h]) : lostDb;
         };
         const auto rawAt = [&](std::size_t j)
         {
             double raw = 0.0;
-            for (std::size_t h = 0; h < used; ++h)
-                raw += coherence[j * used + h] / spread[h];
+            for (std::size_t h = 0; h < u; ++h)
+                raw += coherence[j * u + h] / spread[h];
             return raw;
         };
-        // Between candidates: a parabola through the peak of the uncapped sum.
+        // Between cands: a parabola through the peak of the uncapped sum.
         const auto peakOffset = [&](std::size_t j)
         {
-            if (j == 0 || j + 1 >= candidates)
+            if (j == 0 || j + 1 >= cands)
                 return 0.0;
             const double left = rawAt(j - 1);
             const double centre = rawAt(j);
@@ -370,26 +372,49 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
             return curvature < 0.0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
         };
         const double countedFrom = std::pow(10.0, countedFromDb / 10.0);
-        for (std::size_t j = 0; j < candidates; ++j)
+        for (std::size_t j = 0; j < cands; ++j)
         {
             double score = 0.0;
-            for (std::size_t h = 0; h < used; ++h)
-                if (coherence[j * used + h] > countedFrom * spread[h]) // most are not: no log
+            for (std::size_t h = 0; h < u; ++h)
+                if (coherence[j * u + h] > countedFrom * spread[h]) // most are not: no log
                     score += std::min(coherenceDb(j, h) - countedFromDb, cappedDb);
             // Uncapped, where strong hum fills every harmonic: its peak.
             const double raw = rawAt(j);
-            if (score > found.score || (score == found.score && raw > found.raw))
+            if (score > into.score || (score == into.score && raw > into.raw))
             {
-                found.score = score;
-                found.raw = raw;
-                found.fundamental = range.low + (static_cast<double>(j) + peakOffset(j)) * step;
-                found.slope = slope;
-                found.coherenceDb.resize(used);
-                for (std::size_t h = 0; h < used; ++h)
-                    found.coherenceDb[h] = coherenceDb(j, h);
-                found.spread = spread;
+                into.score = score;
+                into.raw = raw;
+                into.fundamental = range.low + (static_cast<double>(j) + peakOffset(j)) * stepHere;
+                into.slope = slope;
+                into.coherenceDb.resize(u);
+                for (std::size_t h = 0; h < u; ++h)
+                    into.coherenceDb[h] = coherenceDb(j, h);
+                into.spread = spread;
             }
         }
+    };
+    if (!followDrift)
+        sweep(0.0, used, found);
+    else
+    {
+        // The lowest harmonics, whose phase strays least along a wrong slope, choose the
+        // slopes worth a sweep with every harmonic.
+        const std::size_t few = std::min<std::size_t>(used, coarseHarmonics);
+        const double slopeStep = 4.0 / (static_cast<double>(few) * span * span);
+        const int slopes = static_cast<int>(std::ceil(steepestSlope / slopeStep));
+        std::vector<Best> coarse;
+        for (int n = -slopes; n <= slopes; ++n)
+        {
+            coarse.emplace_back();
+            sweep(n * slopeStep, few, coarse.back());
+        }
+        const auto better = [](const Best& a, const Best& b)
+        { return a.score > b.score || (a.score == b.score && a.raw > b.raw); };
+        const auto kept = std::min<std::size_t>(slopesKept, coarse.size());
+        std::partial_sort(coarse.begin(), coarse.begin() + static_cast<std::ptrdiff_t>(kept),
+                          coarse.end(), better);
+        for (std::size_t n = 0; n < kept; ++n)
+            sweep(coarse[n].slope, used, found);
     }
     spread = found.spread;
 
@@ -448,7 +473,7 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
     // A repetition (a loop, drums on a tempo grid) puts steady lines everywhere on a fine
     // grid; hum has none between its harmonics. Only a segment that would show hum is
     // searched for them.
-    if (segment.showsHum())
+    if (segment.showsHum() || segment.hintsHum())
         for (std::size_t h = 0; h < used; ++h)
         {
             const Band& band = *bands[h];
@@ -491,4 +516,12 @@ bool CoherentComb::Segment::showsHum() const
         clearOnes += clear(k);
     return inside && ((clearOnes >= 2 && score >= humScore) || clearOnes >= 3 ||
                       coherenceDb[0] >= fundamentalAloneDb);
+}
+
+bool CoherentComb::Segment::hintsHum() const
+{
+    double checked = 0.0;
+    for (const float coherence : coherenceDb)
+        checked += std::clamp(coherence - countedFromDb, 0.0, cappedDb);
+    return inside && checked >= hintScore;
 }

@@ -65,6 +65,9 @@ public:
         // Whether the harmonics that follow the phase clearly make a hum series: two clear
         // ones over a clear series, three, or a fundamental far clearer than programme gives.
         bool showsHum() const;
+        // Whether the harmonics that follow the phase, too few to show hum alone, stand as
+        // clear together as a hum's: hum where a segment beside this one finds the same.
+        bool hintsHum() const;
     };
 
     // `binWidth`, `fftSize`, `centreSample` and `hopSeconds` describe the points' spectra (see

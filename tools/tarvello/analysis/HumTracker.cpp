@@ -35,7 +35,8 @@ constexpr double ratioDeviation = 0.05;  // Hz off k x fundamental before a rati
 constexpr double stillSpread = 0.02;     // Hz a path may move through a segment held still
 constexpr double alignedAtMost = 0.05;   // Hz between the lines' and the sums' fundamental ...
 constexpr double alignedAtLeast = 0.004; // ... beyond what the sums themselves may be off
-constexpr double stillAgrees = 0.03;     // Hz between a still sum and a moving one on one hum
+constexpr double stillAgrees = 0.015;    // Hz between a still sum and a moving one on one hum
+constexpr double movingAgrees = 0.03;    // Hz between two moving sums on one hum
 
 // The spectra of every point, read from the source.
 struct Measured
@@ -112,6 +113,50 @@ Measured measure(SampleSource& source, const SearchRange& range, ProgressReport&
     return measured;
 }
 
+// A short segment that follows drift counts where another beside it finds the same hum where
+// they overlap, and one of the two shows it plainly: hum lasts beyond one segment, a note held
+// for a few seconds fills only the one around it, and the programme's chance sums rarely agree.
+bool confirmed(const Measured& measured, const CoherentComb::Segment& segment)
+{
+    if (!segment.showsHum() && !segment.hintsHum())
+        return false;
+    return std::any_of(
+        measured.coherent.begin(), measured.coherent.end(),
+        [&](const CoherentComb::Segment& other)
+        {
+            if (&other == &segment || !other.followsDrift || other.window != segment.window ||
+                other.first > segment.last || other.last < segment.first ||
+                !(other.showsHum() || other.hintsHum()) ||
+                !(segment.showsHum() || other.showsHum()))
+                return false;
+            const std::size_t middle =
+                (std::max(segment.first, other.first) + std::min(segment.last, other.last)) / 2;
+            const double t = measured.centres[std::min(middle, measured.centres.size() - 1)];
+            return std::fabs(segment.fundamentalAt(t) - other.fundamentalAt(t)) <= movingAgrees;
+        });
+}
+
+// Loud programme can hide the hum for a few points; it is still there.
+void bridgeGaps(std::vector<uint8_t>& present)
+{
+    const std::size_t points = present.size();
+    for (std::size_t p = 0; p < points;)
+    {
+        if (present[p])
+        {
+            ++p;
+            continue;
+        }
+        std::size_t end = p;
+        while (end < points && !present[end])
+            ++end;
+        if (p > 0 && end < points && end - p <= static_cast<std::size_t>(longestGap))
+            std::fill(present.begin() + static_cast<std::ptrdiff_t>(p),
+                      present.begin() + static_cast<std::ptrdiff_t>(end), 2);
+        p = end;
+    }
+}
+
 // One window of candidates followed through the file.
 struct Path
 {
@@ -166,22 +211,7 @@ Path follow(const Measured& measured, const SearchRange::Window& window, std::si
                               ? 1
                               : 0;
     }
-    // Loud programme can hide the hum for a few points; it is still there.
-    for (std::size_t p = 0; p < points;)
-    {
-        if (path.present[p])
-        {
-            ++p;
-            continue;
-        }
-        std::size_t end = p;
-        while (end < points && !path.present[end])
-            ++end;
-        if (p > 0 && end < points && end - p <= static_cast<std::size_t>(longestGap))
-            std::fill(path.present.begin() + static_cast<std::ptrdiff_t>(p),
-                      path.present.begin() + static_cast<std::ptrdiff_t>(end), 2);
-        p = end;
-    }
+    bridgeGaps(path.present);
     // A run counts when it lasts and keeps the same harmonics through most of it.
     const std::size_t shortest = std::min<std::size_t>(HumTracker::shortestRun, points);
     for (std::size_t p = 0; p < points;)
@@ -224,38 +254,57 @@ Path follow(const Measured& measured, const SearchRange::Window& window, std::si
     // the fundamental still; where the short ones, which follow a slope, put it elsewhere, the
     // hum drifts and they follow it.
     std::vector<double> stillSum(points, 0.0);
-    std::vector<int> stillCount(points, 0);
+    std::vector<double> stillWeight(points, 0.0);
     std::vector<double> movingSum(points, 0.0);
-    std::vector<int> movingCount(points, 0);
-    for (const CoherentComb::Segment& segment : measured.coherent)
-    {
-        if (segment.window != windowIndex || !segment.showsHum())
-            continue;
-        // Where the lines show the hum themselves, they pin it down finer.
-        const auto last = std::min(segment.last, points - 1);
-        if (std::any_of(path.present.begin() + static_cast<std::ptrdiff_t>(segment.first),
-                        path.present.begin() + static_cast<std::ptrdiff_t>(last) + 1,
-                        [](uint8_t present) { return present == 1 || present == 2; }))
-            continue;
-        for (std::size_t p = segment.first; p <= last; ++p)
+    std::vector<double> movingWeight(points, 0.0);
+    // Moving sums first: a still one that they put elsewhere somewhere in its span averaged
+    // a drift, and its fundamental holds nowhere.
+    for (const bool followsDrift : {true, false})
+        for (const CoherentComb::Segment& segment : measured.coherent)
         {
-            const double f = segment.fundamentalAt(measured.centres[p]);
-            (segment.followsDrift ? movingSum : stillSum)[p] += f;
-            ++(segment.followsDrift ? movingCount : stillCount)[p];
+            if (segment.window != windowIndex || segment.followsDrift != followsDrift ||
+                !(followsDrift ? confirmed(measured, segment) : segment.showsHum()))
+                continue;
+            // Where the lines show the hum themselves, they pin it down finer.
+            const auto last = std::min(segment.last, points - 1);
+            if (std::any_of(path.present.begin() + static_cast<std::ptrdiff_t>(segment.first),
+                            path.present.begin() + static_cast<std::ptrdiff_t>(last) + 1,
+                            [](uint8_t present) { return present == 1 || present == 2; }))
+                continue;
+            bool averagedADrift = false;
+            for (std::size_t p = segment.first; p <= last && !followsDrift; ++p)
+                averagedADrift = averagedADrift || (movingWeight[p] > 0.0 &&
+                                                    std::fabs(movingSum[p] / movingWeight[p] -
+                                                              segment.fundamental) > movingAgrees);
+            if (averagedADrift)
+                continue;
+            for (std::size_t p = segment.first; p <= last; ++p)
+            {
+                // A straight line follows a curving drift best near its middle.
+                const double t = measured.centres[p];
+                const double weight =
+                    followsDrift
+                        ? 1.0 - std::fabs(t - segment.middle) /
+                                    (0.5 * static_cast<double>(segment.last - segment.first + 2))
+                        : 1.0;
+                (followsDrift ? movingSum : stillSum)[p] += weight * segment.fundamentalAt(t);
+                (followsDrift ? movingWeight : stillWeight)[p] += weight;
+            }
         }
-    }
     std::vector<double> coherentFundamental(points, 0.0);
     for (std::size_t p = 0; p < points; ++p)
     {
-        const double still = stillCount[p] ? stillSum[p] / stillCount[p] : 0.0;
-        const double moving = movingCount[p] ? movingSum[p] / movingCount[p] : 0.0;
-        if (!stillCount[p] && !movingCount[p])
+        const bool held = stillWeight[p] > 0.0;
+        const bool moves = movingWeight[p] > 0.0;
+        if (!held && !moves)
             continue;
+        const double still = held ? stillSum[p] / stillWeight[p] : 0.0;
+        const double moving = moves ? movingSum[p] / movingWeight[p] : 0.0;
         path.present[p] = 3;
         coherentFundamental[p] =
-            stillCount[p] && (!movingCount[p] || std::fabs(still - moving) <= stillAgrees) ? still
-                                                                                           : moving;
+            held && (!moves || std::fabs(still - moving) <= stillAgrees) ? still : moving;
     }
+    bridgeGaps(path.present);
     for (std::size_t p = 0; p < points; ++p)
         if (path.present[p])
         {
@@ -382,10 +431,19 @@ void readHarmonics(const Measured& measured, std::size_t window, bool linesShowH
                    HumAnalysis& analysis)
 {
     // The long sums' view: the segments that show this hum, and what each harmonic has there.
-    std::vector<const CoherentComb::Segment*> coherent;
-    for (const CoherentComb::Segment& segment : measured.coherent)
-        if (segment.window == window && segment.showsHum())
-            coherent.push_back(&segment);
+    // The still sums integrate longest; the ones that follow drift count where none show it.
+    const auto showing = [&](bool followsDrift)
+    {
+        std::vector<const CoherentComb::Segment*> segments;
+        for (const CoherentComb::Segment& segment : measured.coherent)
+            if (segment.window == window && segment.followsDrift == followsDrift &&
+                (followsDrift ? confirmed(measured, segment) : segment.showsHum()))
+                segments.push_back(&segment);
+        return segments;
+    };
+    std::vector<const CoherentComb::Segment*> coherent = showing(false);
+    if (coherent.empty())
+        coherent = showing(true);
     HumTrack& track = analysis.track;
     const std::size_t points = track.points();
     std::size_t presentPoints = 0;

@@ -266,16 +266,16 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
                     weightSums[h][i] += w[i];
             }
     }
-    // Sweeps the candidates along one slope with the first `u` harmonics, keeping the best.
-    const auto sweep = [&](double slope, std::size_t u, Best& into)
+    // Sweeps the candidates along one slope with the first `swept` harmonics, keeping the best.
+    const auto sweep = [&](double slope, std::size_t swept, Best& into)
     {
         // Fine enough that the highest harmonic's phase strays little over the segment.
-        const double stepHere = 1.0 / (2.0 * static_cast<double>(u) * span);
-        const auto cands =
-            static_cast<std::size_t>(std::floor((range.high - range.low) / stepHere)) + 1;
-        coherence.assign(cands * u, 0.0f);
-        values.resize(cands);
-        for (std::size_t h = 0; h < u; ++h)
+        const double step = 1.0 / (2.0 * static_cast<double>(swept) * span);
+        const auto candidates =
+            static_cast<std::size_t>(std::floor((range.high - range.low) / step)) + 1;
+        coherence.assign(candidates * swept, 0.0f);
+        values.resize(candidates);
+        for (std::size_t h = 0; h < swept; ++h)
         {
             const Band& band = *bands[h];
             const int k = band.number;
@@ -286,12 +286,12 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
             {
                 phasor[p] =
                     std::polar(1.0, -twoPi * k * (range.low * dt[p] + 0.5 * slope * dt[p] * dt[p]));
-                advance[p] = std::polar(1.0, -twoPi * k * stepHere * dt[p]);
+                advance[p] = std::polar(1.0, -twoPi * k * step * dt[p]);
             }
             std::size_t gathered = band.bins;
-            for (std::size_t j = 0; j < cands; ++j)
+            for (std::size_t j = 0; j < candidates; ++j)
             {
-                const double f = range.low + static_cast<double>(j) * stepHere;
+                const double f = range.low + static_cast<double>(j) * step;
                 const auto i = static_cast<std::size_t>(
                     std::clamp(std::lround(k * f / binWidth_) - band.firstBin, 0L,
                                static_cast<long>(band.bins) - 1));
@@ -300,7 +300,7 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
                     phasorRe[p] = static_cast<float>(phasor[p].real());
                     phasorIm[p] = static_cast<float>(phasor[p].imag());
                 }
-                // Neighbouring cands share a bin: its values, gathered once, lie in a row.
+                // Neighbouring candidates share a bin: its values, gathered once, lie in a row.
                 if (i != gathered)
                 {
                     gathered = i;
@@ -324,7 +324,7 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
                     }
                     power += static_cast<double>(re) * re + static_cast<double>(im) * im;
                 }
-                coherence[j * u + h] =
+                coherence[j * swept + h] =
                     weightSums[h][i] > 0.0 ? static_cast<float>(power / weightSums[h][i]) : 0.0f;
                 for (std::size_t p = 0; p < count; ++p)
                 {
@@ -338,32 +338,33 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
             }
         }
 
-        // What the programme gives at random: most cands hold no hum, so the median over
+        // What the programme gives at random: most candidates hold no hum, so the median over
         // them (over ln 2: the spread is nearly exponential) is the mean of no hum.
-        for (std::size_t h = 0; h < u; ++h)
+        for (std::size_t h = 0; h < swept; ++h)
         {
-            for (std::size_t j = 0; j < cands; ++j)
-                values[j] = coherence[j * u + h];
+            for (std::size_t j = 0; j < candidates; ++j)
+                values[j] = coherence[j * swept + h];
             std::nth_element(values.begin(),
-                             values.begin() + static_cast<std::ptrdiff_t>(cands / 2), values.end());
-            spread[h] = std::max(1e-30, values[cands / 2] / std::numbers::ln2);
+                             values.begin() + static_cast<std::ptrdiff_t>(candidates / 2),
+                             values.end());
+            spread[h] = std::max(1e-30, values[candidates / 2] / std::numbers::ln2);
         }
         const auto coherenceDb = [&](std::size_t j, std::size_t h)
         {
-            const double g = coherence[j * u + h];
+            const double g = coherence[j * swept + h];
             return g > 0.0 ? 10.0 * std::log10(g / spread[h]) : lostDb;
         };
         const auto rawAt = [&](std::size_t j)
         {
             double raw = 0.0;
-            for (std::size_t h = 0; h < u; ++h)
-                raw += coherence[j * u + h] / spread[h];
+            for (std::size_t h = 0; h < swept; ++h)
+                raw += coherence[j * swept + h] / spread[h];
             return raw;
         };
-        // Between cands: a parabola through the peak of the uncapped sum.
+        // Between candidates: a parabola through the peak of the uncapped sum.
         const auto peakOffset = [&](std::size_t j)
         {
-            if (j == 0 || j + 1 >= cands)
+            if (j == 0 || j + 1 >= candidates)
                 return 0.0;
             const double left = rawAt(j - 1);
             const double centre = rawAt(j);
@@ -372,11 +373,11 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
             return curvature < 0.0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
         };
         const double countedFrom = std::pow(10.0, countedFromDb / 10.0);
-        for (std::size_t j = 0; j < cands; ++j)
+        for (std::size_t j = 0; j < candidates; ++j)
         {
             double score = 0.0;
-            for (std::size_t h = 0; h < u; ++h)
-                if (coherence[j * u + h] > countedFrom * spread[h]) // most are not: no log
+            for (std::size_t h = 0; h < swept; ++h)
+                if (coherence[j * swept + h] > countedFrom * spread[h]) // most are not: no log
                     score += std::min(coherenceDb(j, h) - countedFromDb, cappedDb);
             // Uncapped, where strong hum fills every harmonic: its peak.
             const double raw = rawAt(j);
@@ -384,10 +385,10 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
             {
                 into.score = score;
                 into.raw = raw;
-                into.fundamental = range.low + (static_cast<double>(j) + peakOffset(j)) * stepHere;
+                into.fundamental = range.low + (static_cast<double>(j) + peakOffset(j)) * step;
                 into.slope = slope;
-                into.coherenceDb.resize(u);
-                for (std::size_t h = 0; h < u; ++h)
+                into.coherenceDb.resize(swept);
+                for (std::size_t h = 0; h < swept; ++h)
                     into.coherenceDb[h] = coherenceDb(j, h);
                 into.spread = spread;
             }

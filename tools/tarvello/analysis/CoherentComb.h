@@ -10,9 +10,14 @@
 // incoherent spread, from the median over the candidates) is its coherence; a segment shows
 // hum where enough harmonics of one fundamental stand clear of it (see showsHum).
 //
+// Drifting hum keeps its phase only along its own path: short segments of a dozen points also
+// follow fundamentals that move along a straight line (a slope search), and the tracker takes
+// them where neighbouring ones agree.
+//
 // Steady lines follow a phase too, and are told apart: a line a whole number of hertz beside
 // a harmonic (a point's hop is a second) by its own, far larger sum; a repetition (a loop,
-// drums on a tempo grid) by the further coherent lines it puts beside the harmonic.
+// drums on a tempo grid) by the further coherent lines it puts beside the harmonic; a note
+// held for a few seconds by the half of the segment it leaves without its line.
 //
 // Points stream in; only a segment's points are held, and each segment leaves a few numbers.
 

@@ -43,6 +43,13 @@ Programme roomOnly(double roomDb)
     { return roomTone(rate, seconds, roomDb, 10 + channel); };
 }
 
+// `signal` moved `from` seconds into the file.
+std::vector<double> delayed(int rate, double from, std::vector<double> signal)
+{
+    signal.insert(signal.begin(), static_cast<std::size_t>(from * rate), 0.0);
+    return signal;
+}
+
 HumShape hum(double fundamental, int harmonics, double levelDb)
 {
     HumShape shape;
@@ -242,6 +249,15 @@ const TrackCase cases[] = {
      {
          return mixed(musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 59),
                       vibratoNote(rate, seconds, 100.0, 8.0, 3.0, -22.0));
+     },
+     std::nullopt},
+    // A note on a mains harmonic for a few seconds keeps its phase as hum would, in one
+    // stretch of the file only.
+    {"ContinuousMusicWithANoteHeldOn60Hz", 48000, 1, 30.0,
+     [](int rate, double seconds, int)
+     {
+         return mixed(musicLike(rate, seconds, -18.0, {49.0, 61.74, 73.42, 55.0}, 60),
+                      delayed(rate, 10.0, organNote(rate, 3.0, 60.0, -24.0)));
      },
      std::nullopt},
     {"ContinuousMusicWithoutHum", 48000, 1, 30.0,

@@ -24,6 +24,11 @@ constexpr double oneSided = 2.0;   // x: one side of the line this far above the
 constexpr double confidence = 2.0; // standard deviations for the bound
 constexpr double quietest = 1e-14; // mean square: digital silence does not weigh without bound
 constexpr double burstClear = 2.0; // x what the file before strays by: a burst of hum
+constexpr double strayClear = 5.0; // x the typical stray of what was removed: a burst of hum
+// What was removed holds still through a window where its halves' fits differ by no more than
+// this share of the larger, beyond this many times their scatter.
+constexpr double steadyShare = 0.1;
+constexpr double steadyScatter = 10.0;
 // A block sum keeps sin(x)/x of what lies off the line, x = pi f x its length; over the band
 // the blocks resolve (f to a quarter of the fundamental), a spread that is flat there keeps
 // this share of its power on average.
@@ -255,39 +260,80 @@ double fitPower(const std::vector<std::vector<Complex>>& blocks, std::size_t col
            std::norm(fitAmplitude(blocks, column, taper, blockSeconds, samplesPerBlock, offset));
 }
 
-// Hum after that comes and goes within a window: block by block, how far the file after
-// strays from its fitted line, beyond how far the file before strays from its own, where that
-// is clearly more. The programme is the same samples in both and a cut only takes it away, so
-// what the file after strays by beyond the file before is hum. Mean-square power over the
-// window, lifted by what the block sums take off a spread.
-double burstsAfter(const Demodulator& before, const Demodulator& after, std::size_t column,
-                   const std::vector<double>& weights, double offset)
+// Hum after that comes and goes within a window, block by block. How far the file after
+// strays from its fitted line beyond how far the file before strays from its own, where that
+// is clearly more: the programme is the same samples in both and a cut only takes it away, so
+// what the file after strays by beyond the file before is hum. That holds where the hum before
+// comes and goes too, but the programme's scatter in the blocks adds to it by chance: a block
+// sees a band wider than a notch, and a notch changes the programme in it. Where what was
+// removed holds still through the window (the hum before is steady, and so is the cut), how
+// far what was removed strays from its own line beyond its typical stray (the programme a cut
+// took, which scatters alike in every block) is the sharper measure, the programme both files
+// share cancelled; the smaller of the two holds then. Mean-square power over the window,
+// lifted by what the block sums take off a spread.
+double burstsAfter(const Demodulator& before, const Demodulator& after, const Demodulator& removed,
+                   std::size_t column, const std::vector<double>& weights, double offset)
 {
     const std::size_t count = weights.size();
     const auto samples = static_cast<double>(before.blockLength());
-    const auto stray = [&](const Demodulator& d, std::size_t j, Complex line)
+    const auto line = [&](const Demodulator& d, const std::vector<double>& w)
+    { return fitAmplitude(d.blocks(), column, w, d.blockSeconds(), samples, offset); };
+    const auto stray = [&](const Demodulator& d, std::size_t j, Complex fitted)
     {
         const Complex block = 2.0 * d.blocks()[j][column] / samples;
-        return 0.5 *
-               std::norm(block - line * std::conj(rotationAt(j, count, d.blockSeconds(), offset)));
+        return 0.5 * std::norm(block -
+                               fitted * std::conj(rotationAt(j, count, d.blockSeconds(), offset)));
     };
-    const Complex lineBefore =
-        fitAmplitude(before.blocks(), column, weights, before.blockSeconds(), samples, offset);
-    const Complex lineAfter =
-        fitAmplitude(after.blocks(), column, weights, after.blockSeconds(), samples, offset);
-    double excess = 0.0;
     double weight = 0.0;
+    for (const double w : weights)
+        weight += w;
+    if (weight <= 0.0)
+        return 0.0;
+    const Complex lineBefore = line(before, weights);
+    const Complex lineAfter = line(after, weights);
+    const Complex lineRemoved = line(removed, weights);
+    std::vector<double> removedStrays(count, 0.0);
+    std::vector<double> present;
+    for (std::size_t j = 0; j < count; ++j)
+        if (weights[j] > 0.0)
+        {
+            removedStrays[j] = stray(removed, j, lineRemoved);
+            present.push_back(removedStrays[j]);
+        }
+    const auto middle = present.begin() + static_cast<std::ptrdiff_t>(present.size() / 2);
+    std::nth_element(present.begin(), middle, present.end());
+    const double typical = *middle / std::numbers::ln2; // an exponential's mean, from its median
+    double beyondBefore = 0.0;
+    double beyondTypical = 0.0;
     for (std::size_t j = 0; j < count; ++j)
     {
-        weight += weights[j];
         if (weights[j] <= 0.0)
             continue;
         const double was = stray(before, j, lineBefore);
         const double is = stray(after, j, lineAfter);
         if (is > burstClear * was)
-            excess += weights[j] * (is - was);
+            beyondBefore += weights[j] * (is - was);
+        if (removedStrays[j] > strayClear * typical)
+            beyondTypical += weights[j] * (removedStrays[j] - typical);
     }
-    return weight > 0.0 ? excess / weight / blockResponse : 0.0;
+    // The window's halves by weight (the first and last windows reach past the file): what
+    // was removed holds still where both fit alike, within their scatter.
+    std::size_t split = 0;
+    for (double sum = 0.0; split < count && sum < 0.5 * weight; ++split)
+        sum += weights[split];
+    std::vector<double> half(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(split));
+    half.resize(count, 0.0);
+    const Complex early = line(removed, half);
+    std::fill(half.begin(), half.end(), 0.0);
+    std::copy(weights.begin() + static_cast<std::ptrdiff_t>(split), weights.end(),
+              half.begin() + static_cast<std::ptrdiff_t>(split));
+    const Complex late = line(removed, half);
+    const double apart = 0.5 * std::norm(early - late);
+    const double held =
+        steadyShare * steadyShare * 0.5 * std::max(std::norm(early), std::norm(late));
+    const double scatter = steadyScatter * typical * 2.0 / static_cast<double>(present.size());
+    const bool steady = apart <= held + scatter;
+    return (steady ? std::min(beyondBefore, beyondTypical) : beyondBefore) / weight / blockResponse;
 }
 
 // What the programme adds to the line's fit, in both files, from the fits beside it, with the
@@ -441,7 +487,8 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                 // Hum after that does not follow the line's phase: passed in bursts, or
                 // spread from it by a cut that varies.
                 if (!byLevel)
-                    total.afterUnsteady += mass * burstsAfter(first, second, column, weights, best);
+                    total.afterUnsteady +=
+                        mass * burstsAfter(first, second, third, column, weights, best);
                 total.before += mass * power;
                 total.beforeFloor += mass * floorBefore;
                 total.after += mass * fit(second, best);

@@ -1,7 +1,7 @@
 #include "tools/tarvello/analysis/HarmonicFits.h"
 
 #include "tools/tarvello/analysis/CombScore.h"
-#include "tools/tarvello/analysis/Decimator.h"
+#include "tools/tarvello/analysis/HarmonicDemodulator.h"
 #include "tools/tarvello/analysis/ProgressReport.h"
 #include "tools/tarvello/analysis/SampleSource.h"
 
@@ -14,10 +14,6 @@
 
 namespace
 {
-// The demodulated harmonics are summed in blocks of whole periods of the fundamental: every
-// other harmonic then falls on a null of the block's response instead of folding into the
-// band around this one.
-constexpr int periodsPerBlock = 2;
 constexpr double searchStep = 0.02; // Hz: the fit's frequency is refined on this grid
 constexpr double neighbours[] = {-1.5, -1.25, -1.0, -0.75, 0.75, 1.0, 1.25, 1.5}; // Hz off
 constexpr double oneSided = 2.0;   // x: one side of the line this far above the other
@@ -36,163 +32,6 @@ constexpr double blockResponse = 0.774;
 
 using Complex = std::complex<double>;
 using Leaks = std::array<Complex, std::size(neighbours)>;
-
-// One file's harmonics demodulated along the track: per channel and harmonic, the sums of
-// x(t) e^{-i k phi(t)} over each block.
-class Demodulator
-{
-public:
-    Demodulator(int channels, int sampleRate, const HumTrack& track,
-                const std::vector<int>& numbers)
-        : track_(track), numbers_(numbers), channels_(channels)
-    {
-        for (int c = 0; c < channels; ++c)
-            decimators_.emplace_back(sampleRate);
-        rate_ = decimators_.front().outputRate();
-        double sum = 0.0;
-        for (const double f : track.fundamental)
-            sum += f;
-        const double fundamental =
-            track.fundamental.empty() ? 50.0 : sum / static_cast<double>(track.fundamental.size());
-        blockLength_ = std::max<int64_t>(1, std::llround(periodsPerBlock * rate_ / fundamental));
-        decimated_.resize(static_cast<std::size_t>(channels));
-        re_.resize(numbers.size());
-        im_.resize(numbers.size());
-        stepRe_.resize(numbers.size());
-        stepIm_.resize(numbers.size());
-        accRe_.resize(static_cast<std::size_t>(channels) * numbers.size());
-        accIm_.resize(accRe_.size());
-        energy_.resize(static_cast<std::size_t>(channels));
-    }
-
-    void push(const float* interleaved, int64_t frames)
-    {
-        for (int c = 0; c < channels_; ++c)
-            decimators_[static_cast<std::size_t>(c)].push(
-                interleaved + c, static_cast<std::size_t>(frames),
-                static_cast<std::size_t>(channels_), decimated_[static_cast<std::size_t>(c)]);
-        consume();
-    }
-    void finish()
-    {
-        for (int c = 0; c < channels_; ++c)
-            decimators_[static_cast<std::size_t>(c)].finish(
-                decimated_[static_cast<std::size_t>(c)]);
-        consume();
-    }
-
-    // Block sums so far: [block][channel x harmonic].
-    const std::vector<std::vector<Complex>>& blocks() const { return blocks_; }
-    // Each block's mean square: [block][channel].
-    const std::vector<std::vector<double>>& powers() const { return powers_; }
-    // Blocks of nothing before the start and after the end, so that the first and last
-    // windows reach past them; they weigh nothing.
-    void pad(std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            blocks_.emplace_back(accRe_.size(), Complex(0.0, 0.0));
-            powers_.emplace_back(static_cast<std::size_t>(channels_), -1.0);
-        }
-    }
-    void dropTail(std::size_t count)
-    {
-        blocks_.resize(blocks_.size() - count);
-        powers_.resize(powers_.size() - count);
-    }
-    void dropBlocks(std::size_t count)
-    {
-        blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(count));
-        powers_.erase(powers_.begin(), powers_.begin() + static_cast<std::ptrdiff_t>(count));
-    }
-    int64_t blockLength() const { return blockLength_; }
-    double blockSeconds() const { return static_cast<double>(blockLength_) / rate_; }
-
-private:
-    void startBlock()
-    {
-        // The phase at the block's start, exactly; within it the rotation of its middle.
-        const double t = static_cast<double>(sample_) / rate_;
-        const double f = track_.fundamentalAt(t + 0.5 * blockSeconds());
-        const double step = -2.0 * std::numbers::pi * f / rate_;
-        for (std::size_t h = 0; h < numbers_.size(); ++h)
-        {
-            const double angle =
-                std::fmod(static_cast<double>(numbers_[h]) * phase_, 2.0 * std::numbers::pi);
-            re_[h] = static_cast<float>(std::cos(-angle));
-            im_[h] = static_cast<float>(std::sin(-angle));
-            stepRe_[h] = static_cast<float>(std::cos(numbers_[h] * step));
-            stepIm_[h] = static_cast<float>(std::sin(numbers_[h] * step));
-        }
-        std::fill(accRe_.begin(), accRe_.end(), 0.0f);
-        std::fill(accIm_.begin(), accIm_.end(), 0.0f);
-        blockPhaseStep_ = -step;
-    }
-
-    void consume()
-    {
-        const std::size_t available = decimated_.front().size();
-        const std::size_t harmonics = numbers_.size();
-        for (std::size_t i = 0; i < available; ++i)
-        {
-            if (inBlock_ == 0)
-                startBlock();
-            for (int c = 0; c < channels_; ++c)
-            {
-                const float x = decimated_[static_cast<std::size_t>(c)][i];
-                energy_[static_cast<std::size_t>(c)] += static_cast<double>(x) * x;
-                float* accRe = accRe_.data() + static_cast<std::size_t>(c) * harmonics;
-                float* accIm = accIm_.data() + static_cast<std::size_t>(c) * harmonics;
-                for (std::size_t h = 0; h < harmonics; ++h)
-                {
-                    accRe[h] += x * re_[h];
-                    accIm[h] += x * im_[h];
-                }
-            }
-            // Advance every harmonic's phasor by its rotation per sample, side by side.
-            for (std::size_t h = 0; h < harmonics; ++h)
-            {
-                const float re = re_[h] * stepRe_[h] - im_[h] * stepIm_[h];
-                im_[h] = re_[h] * stepIm_[h] + im_[h] * stepRe_[h];
-                re_[h] = re;
-            }
-            phase_ += blockPhaseStep_;
-            ++sample_;
-            if (++inBlock_ == blockLength_)
-            {
-                std::vector<Complex> sums(accRe_.size());
-                for (std::size_t j = 0; j < sums.size(); ++j)
-                    sums[j] = Complex(accRe_[j], accIm_[j]);
-                blocks_.push_back(std::move(sums));
-                std::vector<double> power(energy_.size());
-                for (std::size_t c = 0; c < power.size(); ++c)
-                    power[c] = energy_[c] / static_cast<double>(blockLength_);
-                powers_.push_back(std::move(power));
-                std::fill(energy_.begin(), energy_.end(), 0.0);
-                inBlock_ = 0;
-                phase_ = std::fmod(phase_, 2.0 * std::numbers::pi * 1e6);
-            }
-        }
-        for (auto& channel : decimated_)
-            channel.clear();
-    }
-
-    const HumTrack& track_;
-    std::vector<int> numbers_;
-    int channels_;
-    std::vector<Decimator> decimators_;
-    double rate_ = 0.0;
-    int64_t blockLength_ = 1;
-    std::vector<std::vector<float>> decimated_;
-    std::vector<float> re_, im_, stepRe_, stepIm_, accRe_, accIm_;
-    std::vector<std::vector<Complex>> blocks_;
-    std::vector<std::vector<double>> powers_;
-    std::vector<double> energy_;
-    double phase_ = 0.0; // of the fundamental, radians
-    double blockPhaseStep_ = 0.0;
-    int64_t sample_ = 0;
-    int64_t inBlock_ = 0;
-};
 
 struct Totals
 {
@@ -271,14 +110,15 @@ double fitPower(const std::vector<std::vector<Complex>>& blocks, std::size_t col
 // took, which scatters alike in every block) is the sharper measure, the programme both files
 // share cancelled; the smaller of the two holds then. Mean-square power over the window,
 // lifted by what the block sums take off a spread.
-double burstsAfter(const Demodulator& before, const Demodulator& after, const Demodulator& removed,
-                   std::size_t column, const std::vector<double>& weights, double offset)
+double burstsAfter(const HarmonicDemodulator& before, const HarmonicDemodulator& after,
+                   const HarmonicDemodulator& removed, std::size_t column,
+                   const std::vector<double>& weights, double offset)
 {
     const std::size_t count = weights.size();
     const auto samples = static_cast<double>(before.blockLength());
-    const auto line = [&](const Demodulator& d, const std::vector<double>& w)
+    const auto line = [&](const HarmonicDemodulator& d, const std::vector<double>& w)
     { return fitAmplitude(d.blocks(), column, w, d.blockSeconds(), samples, offset); };
-    const auto stray = [&](const Demodulator& d, std::size_t j, Complex fitted)
+    const auto stray = [&](const HarmonicDemodulator& d, std::size_t j, Complex fitted)
     {
         const Complex block = 2.0 * d.blocks()[j][column] / samples;
         return 0.5 * std::norm(block -
@@ -390,10 +230,10 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                                                ProgressReport& progress)
 {
     const int channels = std::min(before.channels(), after.channels());
-    Demodulator first(before.channels(), before.sampleRate(), track, numbers);
-    Demodulator second(after.channels(), after.sampleRate(), track, numbers);
+    HarmonicDemodulator first(before.channels(), before.sampleRate(), track, numbers);
+    HarmonicDemodulator second(after.channels(), after.sampleRate(), track, numbers);
     // What was removed: the file before less the file after, sample by sample.
-    Demodulator third(channels, before.sampleRate(), track, numbers);
+    HarmonicDemodulator third(channels, before.sampleRate(), track, numbers);
     // Four seconds, or the whole of a shorter file; an even number of blocks.
     const int64_t frames = std::min(before.frames(), after.frames());
     const double seconds = static_cast<double>(frames) / before.sampleRate();
@@ -461,7 +301,7 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
             for (const bool byLevel : {false, true})
             {
                 const std::vector<double>& weights = byLevel ? levelWeights : evenWeights;
-                const auto fit = [&](const Demodulator& d, double offset)
+                const auto fit = [&](const HarmonicDemodulator& d, double offset)
                 {
                     return fitPower(d.blocks(), column, weights, d.blockSeconds(),
                                     static_cast<double>(d.blockLength()), offset);
@@ -476,7 +316,7 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                         power = p;
                         best = offset;
                     }
-                const auto amplitude = [&](const Demodulator& d, double offset)
+                const auto amplitude = [&](const HarmonicDemodulator& d, double offset)
                 {
                     return fitAmplitude(d.blocks(), column, weights, d.blockSeconds(),
                                         static_cast<double>(d.blockLength()), offset);

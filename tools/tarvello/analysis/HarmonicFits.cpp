@@ -29,18 +29,21 @@ constexpr double steadyScatter = 10.0;
 // the blocks resolve (f to a quarter of the fundamental), a spread that is flat there keeps
 // this share of its power on average.
 constexpr double blockResponse = 0.774;
+constexpr double steadySeconds = 60.0; // the longest stretch fitted whole
 
 using Complex = std::complex<double>;
 using Leaks = std::array<Complex, std::size(neighbours)>;
 
 struct Totals
 {
-    double before = 0.0, beforeFloor = 0.0, after = 0.0, afterFloor = 0.0, afterFloorSquares = 0.0;
+    double before = 0.0, beforeFloor = 0.0, beforeFloorSquares = 0.0;
+    double after = 0.0, afterFloor = 0.0, afterFloorSquares = 0.0;
     double afterUnsteady = 0.0;
     double removed = 0.0, removedFloor = 0.0, removedFloorSquares = 0.0;
     double mass = 0.0; // of the windows, each by how much of it lies in the file
 
-    FitEstimate estimate() const
+    // `overlapping`: the windows overlap by half.
+    FitEstimate estimate(bool overlapping = true) const
     {
         FitEstimate result;
         if (mass <= 0.0)
@@ -50,12 +53,15 @@ struct Totals
         result.after = (after - afterFloor) / mass;
         // Each window's fit less its floor scatters by about the floor itself; windows that
         // overlap by half are not independent (twice the variance covers that).
+        const double shared = overlapping ? 2.0 : 1.0;
+        result.beforeSpread =
+            std::sqrt(shared * (1.0 + 1.0 / std::size(neighbours)) * beforeFloorSquares) / mass;
         result.afterSpread =
-            std::sqrt(2.0 * (1.0 + 1.0 / std::size(neighbours)) * afterFloorSquares) / mass;
+            std::sqrt(shared * (1.0 + 1.0 / std::size(neighbours)) * afterFloorSquares) / mass;
         result.afterUnsteady = afterUnsteady / mass;
         result.removed = (removed - removedFloor) / mass;
         result.removedSpread =
-            std::sqrt(2.0 * (1.0 + 1.0 / std::size(neighbours)) * removedFloorSquares) / mass;
+            std::sqrt(shared * (1.0 + 1.0 / std::size(neighbours)) * removedFloorSquares) / mass;
         return result;
     }
 };
@@ -185,7 +191,8 @@ double burstsAfter(const HarmonicDemodulator& before, const HarmonicDemodulator&
 // reaches each of the fits beside it.
 template <typename Amplitude, typename Files>
 std::pair<double, double> floorsBeside(const Amplitude& amplitude, const Leaks& leaks,
-                                       const Files& before, const Files& after, double line)
+                                       const Files& before, const Files& after, double line,
+                                       double spacing = 1.0)
 {
     constexpr std::size_t perSide = std::size(neighbours) / 2;
     const Complex lines[2] = {amplitude(before, line), amplitude(after, line)};
@@ -195,10 +202,12 @@ std::pair<double, double> floorsBeside(const Amplitude& amplitude, const Leaks& 
     {
         double* side = n < perSide ? below : above;
         const Complex reach = leaks[n];
-        side[0] +=
-            0.5 * std::norm(amplitude(before, line + neighbours[n]) - lines[0] * reach) / perSide;
-        side[1] +=
-            0.5 * std::norm(amplitude(after, line + neighbours[n]) - lines[1] * reach) / perSide;
+        side[0] += 0.5 *
+                   std::norm(amplitude(before, line + spacing * neighbours[n]) - lines[0] * reach) /
+                   perSide;
+        side[1] += 0.5 *
+                   std::norm(amplitude(after, line + spacing * neighbours[n]) - lines[1] * reach) /
+                   perSide;
     }
     double floorBefore = 0.5 * (below[0] + above[0]);
     double floorAfter = 0.5 * (below[1] + above[1]);
@@ -211,6 +220,177 @@ std::pair<double, double> floorsBeside(const Amplitude& amplitude, const Leaks& 
     // A notch takes programme away, never adds it: more beside the line after than before is
     // hum spread from it, not a floor to take off.
     return {floorBefore, std::min(floorAfter, floorBefore)};
+}
+
+// Where the hum holds still, one fit over a long stretch reaches far below what windows of a
+// few seconds can: the line's power adds coherently, the programme's only in power. A second
+// pass over both files fits each stretch of up to `steadySeconds` whole (a Hann taper over it),
+// at the median of the offsets the windows in it found, with the floor from fits beside the
+// line as many resolutions away as the windows' neighbours. Mean over the stretches, by length.
+std::vector<Totals> steadyFits(SampleSource& before, SampleSource& after, const HumTrack& track,
+                               const std::vector<int>& numbers,
+                               const std::vector<std::vector<double>>& bests, double hopSeconds,
+                               ProgressReport& progress)
+{
+    const int channels = std::min(before.channels(), after.channels());
+    const std::size_t harmonics = numbers.size();
+    const std::size_t columns = static_cast<std::size_t>(channels) * harmonics;
+    HarmonicDemodulator files[2] = {{before.channels(), before.sampleRate(), track, numbers},
+                                    {after.channels(), after.sampleRate(), track, numbers}};
+    const double blockSeconds = files[0].blockSeconds();
+    const auto samples = static_cast<double>(files[0].blockLength());
+    const int64_t frames = std::min(before.frames(), after.frames());
+    const auto total = static_cast<std::size_t>(std::max(
+        1.0, std::floor(static_cast<double>(frames) / before.sampleRate() / blockSeconds)));
+    const std::size_t stretches = static_cast<std::size_t>(
+        std::ceil(static_cast<double>(total) * blockSeconds / steadySeconds));
+    const std::size_t perStretch = (total + stretches - 1) / stretches;
+    std::vector<Totals> totals(harmonics);
+
+    constexpr std::size_t offsets = 1 + std::size(neighbours);
+    std::vector<Complex> sums(2 * columns * offsets);
+    std::vector<double> line(columns);
+    std::vector<double> taper;
+    double spacing = 1.0;
+    double weight = 0.0;
+    std::size_t stretch = 0;
+    std::size_t inStretch = 0;
+    std::size_t length = 0;
+    const auto startStretch = [&]
+    {
+        const std::size_t from = stretch * perStretch;
+        length = std::min(perStretch, total - std::min(total, from));
+        taper.assign(std::max<std::size_t>(length, 1), 0.0);
+        for (std::size_t j = 0; j < length; ++j)
+            taper[j] =
+                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(j) + 0.5) /
+                                     static_cast<double>(length));
+        spacing = HarmonicFits::windowSeconds /
+                  (static_cast<double>(std::max<std::size_t>(length, 1)) * blockSeconds);
+        // The median offset of the windows whose middle falls in the stretch.
+        const double start = static_cast<double>(from) * blockSeconds;
+        const double end = static_cast<double>(from + length) * blockSeconds;
+        for (std::size_t column = 0; column < columns; ++column)
+        {
+            std::vector<double> found;
+            for (std::size_t w = 0; w < bests.size(); ++w)
+                if (const double middle = static_cast<double>(w) * hopSeconds;
+                    middle >= start && middle < end)
+                    found.push_back(bests[w][column]);
+            line[column] = 0.0;
+            if (!found.empty())
+            {
+                const auto middle = found.begin() + static_cast<std::ptrdiff_t>(found.size() / 2);
+                std::nth_element(found.begin(), middle, found.end());
+                line[column] = *middle;
+            }
+        }
+        std::fill(sums.begin(), sums.end(), Complex(0.0, 0.0));
+        weight = 0.0;
+        inStretch = 0;
+    };
+    const auto offsetOf = [&](std::size_t column, std::size_t k)
+    { return line[column] + (k == 0 ? 0.0 : spacing * neighbours[k - 1]); };
+    const auto finishStretch = [&]
+    {
+        if (weight <= 0.0)
+            return;
+        Leaks leaks;
+        for (std::size_t n = 0; n < std::size(neighbours); ++n)
+        {
+            Complex sum = 0.0;
+            double taperSum = 0.0;
+            for (std::size_t j = 0; j < length; ++j)
+            {
+                sum += taper[j] * rotationAt(j, length, blockSeconds, spacing * neighbours[n]);
+                taperSum += taper[j];
+            }
+            leaks[n] = sum / taperSum;
+        }
+        const double mass = static_cast<double>(length) * blockSeconds;
+        for (std::size_t column = 0; column < columns; ++column)
+        {
+            // The stretch's fits, by file and offset (one of those summed), as complex
+            // amplitudes.
+            const auto amplitude = [&](int file, double offset)
+            {
+                std::size_t nearest = 0;
+                for (std::size_t k = 1; k < offsets; ++k)
+                    if (std::abs(offset - offsetOf(column, k)) <
+                        std::abs(offset - offsetOf(column, nearest)))
+                        nearest = k;
+                return 2.0 *
+                       sums[(static_cast<std::size_t>(file) * columns + column) * offsets +
+                            nearest] /
+                       weight;
+            };
+            const auto [floorBefore, floorAfter] =
+                floorsBeside(amplitude, leaks, 0, 1, line[column], spacing);
+            Totals& t = totals[column % harmonics];
+            t.before += mass * 0.5 * std::norm(amplitude(0, line[column]));
+            t.beforeFloor += mass * floorBefore;
+            t.beforeFloorSquares += mass * floorBefore * mass * floorBefore;
+            t.after += mass * 0.5 * std::norm(amplitude(1, line[column]));
+            t.afterFloor += mass * floorAfter;
+            t.afterFloorSquares += mass * floorAfter * mass * floorAfter;
+            t.mass += mass;
+        }
+    };
+    const auto consume = [&]
+    {
+        const std::size_t ready = std::min(files[0].blocks().size(), files[1].blocks().size());
+        for (std::size_t b = 0; b < ready; ++b)
+        {
+            if (stretch < stretches && inStretch == length)
+            {
+                finishStretch();
+                if (++stretch < stretches)
+                    startStretch();
+            }
+            if (stretch >= stretches || inStretch >= length)
+                continue;
+            const double w = taper[inStretch];
+            for (std::size_t k = 0; k < offsets; ++k)
+                for (std::size_t column = 0; column < columns; ++column)
+                {
+                    const Complex turn =
+                        w * rotationAt(inStretch, length, blockSeconds, offsetOf(column, k));
+                    for (int file = 0; file < 2; ++file)
+                        sums[(static_cast<std::size_t>(file) * columns + column) * offsets + k] +=
+                            files[file].blocks()[b][column] * turn;
+                }
+            weight += w * samples;
+            ++inStretch;
+        }
+        for (HarmonicDemodulator& file : files)
+            file.dropBlocks(ready);
+    };
+
+    startStretch();
+    before.seek(0);
+    after.seek(0);
+    constexpr int64_t blockFrames = 16384;
+    std::vector<float> a(static_cast<std::size_t>(blockFrames * before.channels()));
+    std::vector<float> b(static_cast<std::size_t>(blockFrames * after.channels()));
+    int64_t done = 0;
+    while (done < frames)
+    {
+        const int64_t want = std::min(blockFrames, frames - done);
+        const int64_t got = std::min(before.read(a.data(), want), after.read(b.data(), want));
+        if (got <= 0)
+            break;
+        files[0].push(a.data(), got);
+        files[1].push(b.data(), got);
+        consume();
+        done += got;
+        progress.update(frames + done);
+    }
+    files[0].finish();
+    files[1].finish();
+    consume();
+    if (stretch < stretches)
+        finishStretch();
+    return totals;
 }
 } // namespace
 
@@ -254,6 +434,9 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
     std::vector<Totals> weighted(harmonics);
     std::vector<double> evenWeights(perWindow);
     std::vector<double> levelWeights(perWindow);
+    // The line's offset from the track each window finds in the file before: [window][column].
+    std::vector<std::vector<double>> bests;
+    std::vector<double> windowBests(static_cast<std::size_t>(channels) * harmonics, 0.0);
 
     const auto fitWindow = [&](int c)
     {
@@ -324,6 +507,8 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                 const auto [floorBefore, floorAfter] =
                     floorsBeside(amplitude, byLevel ? levelLeaks : evenLeaks, first, second, best);
                 Totals& total = byLevel ? weighted[h] : even[h];
+                if (!byLevel)
+                    windowBests[column] = best;
                 // Hum after that does not follow the line's phase: passed in bursts, or
                 // spread from it by a cut that varies.
                 if (!byLevel)
@@ -331,6 +516,7 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                         mass * burstsAfter(first, second, third, column, weights, best);
                 total.before += mass * power;
                 total.beforeFloor += mass * floorBefore;
+                total.beforeFloorSquares += mass * floorBefore * mass * floorBefore;
                 total.after += mass * fit(second, best);
                 total.afterFloor += mass * floorAfter;
                 total.afterFloorSquares += mass * floorAfter * mass * floorAfter;
@@ -348,8 +534,10 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
     {
         while (first.blocks().size() >= perWindow && second.blocks().size() >= perWindow)
         {
+            std::fill(windowBests.begin(), windowBests.end(), 0.0);
             for (int c = 0; c < channels; ++c)
                 fitWindow(c);
+            bests.push_back(windowBests);
             first.dropBlocks(hop);
             second.dropBlocks(hop);
             third.dropBlocks(hop);
@@ -358,7 +546,7 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
 
     before.seek(0);
     after.seek(0);
-    progress.setTotal(frames);
+    progress.setTotal(2 * frames);
     first.pad(hop);
     second.pad(hop);
     third.pad(hop);
@@ -399,10 +587,14 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
     second.pad(hop);
     third.pad(hop);
     fitWindows();
+    const std::vector<Totals> steady =
+        steadyFits(before, after, track, numbers, bests,
+                   static_cast<double>(hop) * first.blockSeconds(), progress);
     progress.finish();
 
     std::vector<HarmonicFit> fits;
     for (std::size_t h = 0; h < harmonics; ++h)
-        fits.push_back({numbers[h], even[h].estimate(), weighted[h].estimate()});
+        fits.push_back(
+            {numbers[h], even[h].estimate(), weighted[h].estimate(), steady[h].estimate(false)});
     return fits;
 }

@@ -249,6 +249,8 @@ std::vector<Totals> steadyFits(SampleSource& before, SampleSource& after, const 
 
     constexpr std::size_t offsets = 1 + std::size(neighbours);
     std::vector<Complex> sums(2 * columns * offsets);
+    std::vector<Complex> turns(columns * offsets);
+    std::vector<Complex> steps(columns * offsets);
     std::vector<double> line(columns);
     std::vector<double> taper;
     double spacing = 1.0;
@@ -256,6 +258,8 @@ std::vector<Totals> steadyFits(SampleSource& before, SampleSource& after, const 
     std::size_t stretch = 0;
     std::size_t inStretch = 0;
     std::size_t length = 0;
+    const auto offsetOf = [&](std::size_t column, std::size_t k)
+    { return line[column] + (k == 0 ? 0.0 : spacing * neighbours[k - 1]); };
     const auto startStretch = [&]
     {
         const std::size_t from = stretch * perStretch;
@@ -286,11 +290,18 @@ std::vector<Totals> steadyFits(SampleSource& before, SampleSource& after, const 
             }
         }
         std::fill(sums.begin(), sums.end(), Complex(0.0, 0.0));
+        // Each offset's rotation from the stretch's first block on, a step per block.
+        for (std::size_t column = 0; column < columns; ++column)
+            for (std::size_t k = 0; k < offsets; ++k)
+            {
+                const double offset = offsetOf(column, k);
+                turns[column * offsets + k] = rotationAt(0, length, blockSeconds, offset);
+                steps[column * offsets + k] =
+                    std::polar(1.0, -2.0 * std::numbers::pi * offset * blockSeconds);
+            }
         weight = 0.0;
         inStretch = 0;
     };
-    const auto offsetOf = [&](std::size_t column, std::size_t k)
-    { return line[column] + (k == 0 ? 0.0 : spacing * neighbours[k - 1]); };
     const auto finishStretch = [&]
     {
         if (weight <= 0.0)
@@ -353,11 +364,11 @@ std::vector<Totals> steadyFits(SampleSource& before, SampleSource& after, const 
             for (std::size_t k = 0; k < offsets; ++k)
                 for (std::size_t column = 0; column < columns; ++column)
                 {
-                    const Complex turn =
-                        w * rotationAt(inStretch, length, blockSeconds, offsetOf(column, k));
+                    Complex& turn = turns[column * offsets + k];
                     for (int file = 0; file < 2; ++file)
                         sums[(static_cast<std::size_t>(file) * columns + column) * offsets + k] +=
-                            files[file].blocks()[b][column] * turn;
+                            w * files[file].blocks()[b][column] * turn;
+                    turn *= steps[column * offsets + k];
                 }
             weight += w * samples;
             ++inStretch;

@@ -20,6 +20,7 @@ constexpr double oneSided = 2.0;   // x: one side of the line this far above the
 constexpr double confidence = 2.0; // standard deviations for the bound
 constexpr double quietest = 1e-14; // mean square: digital silence does not weigh without bound
 constexpr double burstClear = 2.0; // x what the file before strays by: a burst of hum
+constexpr double offClear = 4.0;   // x the floor after: a peak of its own beside the line before
 constexpr double strayClear = 5.0; // x the typical stray of what was removed: a burst of hum
 // What was removed holds still through a window where its halves' fits differ by no more than
 // this share of the larger, beyond this many times their scatter.
@@ -528,7 +529,14 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                 total.before += mass * power;
                 total.beforeFloor += mass * floorBefore;
                 total.beforeFloorSquares += mass * floorBefore * mass * floorBefore;
-                total.after += mass * fit(second, best);
+                // What is left may sit off the line before (a cut that lags a drift): where the
+                // file after's own peak in the reach stands clearly above it at the line, that
+                // peak is what is left.
+                const double atLine = fit(second, best);
+                double peak = atLine;
+                for (double offset = -reach; offset <= reach + 1e-9; offset += searchStep)
+                    peak = std::max(peak, fit(second, offset));
+                total.after += mass * (peak > atLine + offClear * floorAfter ? peak : atLine);
                 total.afterFloor += mass * floorAfter;
                 total.afterFloorSquares += mass * floorAfter * mass * floorAfter;
                 const double floorRemoved =

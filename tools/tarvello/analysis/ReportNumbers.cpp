@@ -82,7 +82,8 @@ FitEstimate steadyOrWindows(const HarmonicFit& fit)
 {
     const FitEstimate& even = fit.even;
     const FitEstimate& steady = fit.steady;
-    if (even.before < steadyClear * even.beforeFloor || steady.before < steadyKept * even.before)
+    if (even.before <= 0.0 || even.before < steadyClear * even.beforeFloor ||
+        steady.before < steadyKept * even.before)
         return even;
     const double scale = std::max(1.0, even.before / steady.before);
     FitEstimate scaled = steady;

@@ -193,31 +193,36 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
         HumShape hum;
         std::vector<std::string> process; // besides --frequency
         bool automatic;                   // --frequency auto, and the report follows the hum itself
-        double mayFallShort;              // dB; a bound may fall short by any amount
+        double mayFallShort;              // dB; with `bound`, a bound ("at least")
+        double boundReaches =
+            -std::numeric_limits<double>::infinity(); // dB: the least a bound gives
     } cases[] = {
-        // Ten seconds of room tone: the notches' start-up burst is most of what is left.
-        {"room tone, quiet hum", room, shape(49.93, -50.0, Hum::steady), notch, false, 3.5},
-        // Three times as long, the burst is a third of the mean power: what the blocks read
-        // as hum that comes and goes is then held up by the room tone's own scatter.
-        {"room tone, 30 s", longRoom, shape(49.93, -50.0, Hum::steady), notch, false, 6.5},
-        {"room tone, hum", room, shape(59.96, -35.0, Hum::steady), notch, false, 3.0},
+        // Room tone: the notches' start-up burst is most of what is left, and the blocks
+        // that measure it see the room tone's scatter too.
+        {"room tone, quiet hum", room, shape(49.93, -50.0, Hum::steady), notch, false, 1.5},
+        {"room tone, 30 s", longRoom, shape(49.93, -50.0, Hum::steady), notch, false, 2.0},
+        {"room tone, hum", room, shape(59.96, -35.0, Hum::steady), notch, false, 1.0},
         {"room tone, hum for a third", room, shape(50.02, -45.0, Hum::third), notch, false, 3.0},
         // The bass walks beside the first harmonic; the cut follows the music.
-        {"music", music, shape(59.87, -40.0, Hum::steady), notch, false, 3.0},
+        {"music", music, shape(59.87, -40.0, Hum::steady), notch, false, 2.0},
         // The bass's notes beside the first two harmonics hide their lines: the hum left there
         // (the notches open under the bass) still counts.
-        {"music, 30 s", longMusic, shape(59.87, -40.0, Hum::steady), notch, false, 3.0},
-        {"music, loud hum", music, shape(59.87, -25.0, Hum::steady), notch, false, 3.0},
+        {"music, 30 s", longMusic, shape(59.87, -40.0, Hum::steady), notch, false, 2.0},
+        {"music, loud hum", music, shape(59.87, -25.0, Hum::steady), notch, false, 1.0},
         {"music, auto", music, shape(59.87, -40.0, Hum::steady), {}, true, 3.0},
-        {"speech", speech, shape(49.93, -35.0, Hum::steady), notch, false, 3.0},
+        {"speech", speech, shape(49.93, -35.0, Hum::steady), notch, false, 2.0},
         {"speech, auto", speech, shape(49.93, -45.0, Hum::steady), {}, true, 3.0},
-        {"speech, drift, auto", speech, shape(49.97, -40.0, Hum::drift), {}, true, 3.0},
+        {"speech, drift, auto", speech, shape(49.97, -40.0, Hum::drift), {}, true, 2.0},
         {"subtract, hum for a third", room, shape(50.02, -45.0, Hum::third), subtract, false, 3.0},
         // The subtraction leaves far less hum than the room tone and the music beside the
-        // lines, so the report gives a bound ("at least"). Under speech its estimate carries
-        // partials into the pauses, where the file after then holds more at the lines than
-        // the file before: a programme change, so a bound, not a figure of more hum.
-        {"subtract, room tone", room, shape(49.93, -50.0, Hum::steady), subtract, false, bound},
+        // lines, so the report gives a bound ("at least"), the deeper the longer the hum holds
+        // still. Under speech its estimate carries the voice's partials into the pauses, where
+        // the file after then holds more at the lines than the file before: a programme
+        // change, so a bound, not a figure of more hum.
+        {"subtract, room tone", room, shape(49.93, -50.0, Hum::steady), subtract, false, bound,
+         39.0},
+        {"subtract, room tone, 30 s", longRoom, shape(49.93, -50.0, Hum::steady), subtract, false,
+         bound, 44.0},
         {"subtract, music", music, shape(59.87, -40.0, Hum::steady), subtract, false, bound},
         {"subtract, speech, auto",
          speech,
@@ -267,7 +272,10 @@ TEST_F(ReportTest, NeverClaimsMoreThanThePolarityTruth)
         std::printf("%-28s removed %5.1f dB, the report claims %5.1f dB\n", c.name, truth, claimed);
         EXPECT_LE(claimed, truth + 0.1) << result.out;
         if (c.mayFallShort == bound)
+        {
             EXPECT_NE(result.out.find("at least"), std::string::npos) << result.out;
+            EXPECT_GE(claimed, c.boundReaches) << result.out;
+        }
         else
             EXPECT_GE(claimed, truth - c.mayFallShort) << result.out;
     }

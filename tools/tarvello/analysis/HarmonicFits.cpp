@@ -1,7 +1,7 @@
 #include "tools/tarvello/analysis/HarmonicFits.h"
 
 #include "tools/tarvello/analysis/CombScore.h"
-#include "tools/tarvello/analysis/Decimator.h"
+#include "tools/tarvello/analysis/HarmonicDemodulator.h"
 #include "tools/tarvello/analysis/ProgressReport.h"
 #include "tools/tarvello/analysis/SampleSource.h"
 
@@ -14,189 +14,37 @@
 
 namespace
 {
-// The demodulated harmonics are summed in blocks of whole periods of the fundamental: every
-// other harmonic then falls on a null of the block's response instead of folding into the
-// band around this one.
-constexpr int periodsPerBlock = 2;
 constexpr double searchStep = 0.02; // Hz: the fit's frequency is refined on this grid
 constexpr double neighbours[] = {-1.5, -1.25, -1.0, -0.75, 0.75, 1.0, 1.25, 1.5}; // Hz off
 constexpr double oneSided = 2.0;   // x: one side of the line this far above the other
 constexpr double confidence = 2.0; // standard deviations for the bound
 constexpr double quietest = 1e-14; // mean square: digital silence does not weigh without bound
 constexpr double burstClear = 2.0; // x what the file before strays by: a burst of hum
+constexpr double offClear = 4.0;   // x the floor after: a peak of its own beside the line before
+constexpr double strayClear = 5.0; // x the typical stray of what was removed: a burst of hum
+// What was removed holds still through a window where its halves' fits differ by no more than
+// this share of the larger, beyond this many times their scatter.
+constexpr double steadyShare = 0.1;
+constexpr double steadyScatter = 10.0;
 // A block sum keeps sin(x)/x of what lies off the line, x = pi f x its length; over the band
 // the blocks resolve (f to a quarter of the fundamental), a spread that is flat there keeps
 // this share of its power on average.
 constexpr double blockResponse = 0.774;
+constexpr double steadySeconds = 60.0; // the longest stretch fitted whole
 
 using Complex = std::complex<double>;
 using Leaks = std::array<Complex, std::size(neighbours)>;
 
-// One file's harmonics demodulated along the track: per channel and harmonic, the sums of
-// x(t) e^{-i k phi(t)} over each block.
-class Demodulator
-{
-public:
-    Demodulator(int channels, int sampleRate, const HumTrack& track,
-                const std::vector<int>& numbers)
-        : track_(track), numbers_(numbers), channels_(channels)
-    {
-        for (int c = 0; c < channels; ++c)
-            decimators_.emplace_back(sampleRate);
-        rate_ = decimators_.front().outputRate();
-        double sum = 0.0;
-        for (const double f : track.fundamental)
-            sum += f;
-        const double fundamental =
-            track.fundamental.empty() ? 50.0 : sum / static_cast<double>(track.fundamental.size());
-        blockLength_ = std::max<int64_t>(1, std::llround(periodsPerBlock * rate_ / fundamental));
-        decimated_.resize(static_cast<std::size_t>(channels));
-        re_.resize(numbers.size());
-        im_.resize(numbers.size());
-        stepRe_.resize(numbers.size());
-        stepIm_.resize(numbers.size());
-        accRe_.resize(static_cast<std::size_t>(channels) * numbers.size());
-        accIm_.resize(accRe_.size());
-        energy_.resize(static_cast<std::size_t>(channels));
-    }
-
-    void push(const float* interleaved, int64_t frames)
-    {
-        for (int c = 0; c < channels_; ++c)
-            decimators_[static_cast<std::size_t>(c)].push(
-                interleaved + c, static_cast<std::size_t>(frames),
-                static_cast<std::size_t>(channels_), decimated_[static_cast<std::size_t>(c)]);
-        consume();
-    }
-    void finish()
-    {
-        for (int c = 0; c < channels_; ++c)
-            decimators_[static_cast<std::size_t>(c)].finish(
-                decimated_[static_cast<std::size_t>(c)]);
-        consume();
-    }
-
-    // Block sums so far: [block][channel x harmonic].
-    const std::vector<std::vector<Complex>>& blocks() const { return blocks_; }
-    // Each block's mean square: [block][channel].
-    const std::vector<std::vector<double>>& powers() const { return powers_; }
-    // Blocks of nothing before the start and after the end, so that the first and last
-    // windows reach past them; they weigh nothing.
-    void pad(std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            blocks_.emplace_back(accRe_.size(), Complex(0.0, 0.0));
-            powers_.emplace_back(static_cast<std::size_t>(channels_), -1.0);
-        }
-    }
-    void dropTail(std::size_t count)
-    {
-        blocks_.resize(blocks_.size() - count);
-        powers_.resize(powers_.size() - count);
-    }
-    void dropBlocks(std::size_t count)
-    {
-        blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(count));
-        powers_.erase(powers_.begin(), powers_.begin() + static_cast<std::ptrdiff_t>(count));
-    }
-    int64_t blockLength() const { return blockLength_; }
-    double blockSeconds() const { return static_cast<double>(blockLength_) / rate_; }
-
-private:
-    void startBlock()
-    {
-        // The phase at the block's start, exactly; within it the rotation of its middle.
-        const double t = static_cast<double>(sample_) / rate_;
-        const double f = track_.fundamentalAt(t + 0.5 * blockSeconds());
-        const double step = -2.0 * std::numbers::pi * f / rate_;
-        for (std::size_t h = 0; h < numbers_.size(); ++h)
-        {
-            const double angle =
-                std::fmod(static_cast<double>(numbers_[h]) * phase_, 2.0 * std::numbers::pi);
-            re_[h] = static_cast<float>(std::cos(-angle));
-            im_[h] = static_cast<float>(std::sin(-angle));
-            stepRe_[h] = static_cast<float>(std::cos(numbers_[h] * step));
-            stepIm_[h] = static_cast<float>(std::sin(numbers_[h] * step));
-        }
-        std::fill(accRe_.begin(), accRe_.end(), 0.0f);
-        std::fill(accIm_.begin(), accIm_.end(), 0.0f);
-        blockPhaseStep_ = -step;
-    }
-
-    void consume()
-    {
-        const std::size_t available = decimated_.front().size();
-        const std::size_t harmonics = numbers_.size();
-        for (std::size_t i = 0; i < available; ++i)
-        {
-            if (inBlock_ == 0)
-                startBlock();
-            for (int c = 0; c < channels_; ++c)
-            {
-                const float x = decimated_[static_cast<std::size_t>(c)][i];
-                energy_[static_cast<std::size_t>(c)] += static_cast<double>(x) * x;
-                float* accRe = accRe_.data() + static_cast<std::size_t>(c) * harmonics;
-                float* accIm = accIm_.data() + static_cast<std::size_t>(c) * harmonics;
-                for (std::size_t h = 0; h < harmonics; ++h)
-                {
-                    accRe[h] += x * re_[h];
-                    accIm[h] += x * im_[h];
-                }
-            }
-            // Advance every harmonic's phasor by its rotation per sample, side by side.
-            for (std::size_t h = 0; h < harmonics; ++h)
-            {
-                const float re = re_[h] * stepRe_[h] - im_[h] * stepIm_[h];
-                im_[h] = re_[h] * stepIm_[h] + im_[h] * stepRe_[h];
-                re_[h] = re;
-            }
-            phase_ += blockPhaseStep_;
-            ++sample_;
-            if (++inBlock_ == blockLength_)
-            {
-                std::vector<Complex> sums(accRe_.size());
-                for (std::size_t j = 0; j < sums.size(); ++j)
-                    sums[j] = Complex(accRe_[j], accIm_[j]);
-                blocks_.push_back(std::move(sums));
-                std::vector<double> power(energy_.size());
-                for (std::size_t c = 0; c < power.size(); ++c)
-                    power[c] = energy_[c] / static_cast<double>(blockLength_);
-                powers_.push_back(std::move(power));
-                std::fill(energy_.begin(), energy_.end(), 0.0);
-                inBlock_ = 0;
-                phase_ = std::fmod(phase_, 2.0 * std::numbers::pi * 1e6);
-            }
-        }
-        for (auto& channel : decimated_)
-            channel.clear();
-    }
-
-    const HumTrack& track_;
-    std::vector<int> numbers_;
-    int channels_;
-    std::vector<Decimator> decimators_;
-    double rate_ = 0.0;
-    int64_t blockLength_ = 1;
-    std::vector<std::vector<float>> decimated_;
-    std::vector<float> re_, im_, stepRe_, stepIm_, accRe_, accIm_;
-    std::vector<std::vector<Complex>> blocks_;
-    std::vector<std::vector<double>> powers_;
-    std::vector<double> energy_;
-    double phase_ = 0.0; // of the fundamental, radians
-    double blockPhaseStep_ = 0.0;
-    int64_t sample_ = 0;
-    int64_t inBlock_ = 0;
-};
-
 struct Totals
 {
-    double before = 0.0, beforeFloor = 0.0, after = 0.0, afterFloor = 0.0, afterFloorSquares = 0.0;
+    double before = 0.0, beforeFloor = 0.0, beforeFloorSquares = 0.0;
+    double after = 0.0, afterFloor = 0.0, afterFloorSquares = 0.0;
     double afterUnsteady = 0.0;
     double removed = 0.0, removedFloor = 0.0, removedFloorSquares = 0.0;
     double mass = 0.0; // of the windows, each by how much of it lies in the file
 
-    FitEstimate estimate() const
+    // `overlapping`: the windows overlap by half.
+    FitEstimate estimate(bool overlapping = true) const
     {
         FitEstimate result;
         if (mass <= 0.0)
@@ -206,12 +54,15 @@ struct Totals
         result.after = (after - afterFloor) / mass;
         // Each window's fit less its floor scatters by about the floor itself; windows that
         // overlap by half are not independent (twice the variance covers that).
+        const double shared = overlapping ? 2.0 : 1.0;
+        result.beforeSpread =
+            std::sqrt(shared * (1.0 + 1.0 / std::size(neighbours)) * beforeFloorSquares) / mass;
         result.afterSpread =
-            std::sqrt(2.0 * (1.0 + 1.0 / std::size(neighbours)) * afterFloorSquares) / mass;
+            std::sqrt(shared * (1.0 + 1.0 / std::size(neighbours)) * afterFloorSquares) / mass;
         result.afterUnsteady = afterUnsteady / mass;
         result.removed = (removed - removedFloor) / mass;
         result.removedSpread =
-            std::sqrt(2.0 * (1.0 + 1.0 / std::size(neighbours)) * removedFloorSquares) / mass;
+            std::sqrt(shared * (1.0 + 1.0 / std::size(neighbours)) * removedFloorSquares) / mass;
         return result;
     }
 };
@@ -255,39 +106,81 @@ double fitPower(const std::vector<std::vector<Complex>>& blocks, std::size_t col
            std::norm(fitAmplitude(blocks, column, taper, blockSeconds, samplesPerBlock, offset));
 }
 
-// Hum after that comes and goes within a window: block by block, how far the file after
-// strays from its fitted line, beyond how far the file before strays from its own, where that
-// is clearly more. The programme is the same samples in both and a cut only takes it away, so
-// what the file after strays by beyond the file before is hum. Mean-square power over the
-// window, lifted by what the block sums take off a spread.
-double burstsAfter(const Demodulator& before, const Demodulator& after, std::size_t column,
+// Hum after that comes and goes within a window, block by block. How far the file after
+// strays from its fitted line beyond how far the file before strays from its own, where that
+// is clearly more: the programme is the same samples in both and a cut only takes it away, so
+// what the file after strays by beyond the file before is hum. That holds where the hum before
+// comes and goes too, but the programme's scatter in the blocks adds to it by chance: a block
+// sees a band wider than a notch, and a notch changes the programme in it. Where what was
+// removed holds still through the window (the hum before is steady, and so is the cut), how
+// far what was removed strays from its own line beyond its typical stray (the programme a cut
+// took, which scatters alike in every block) is the sharper measure, the programme both files
+// share cancelled; the smaller of the two holds then. Mean-square power over the window,
+// lifted by what the block sums take off a spread.
+double burstsAfter(const HarmonicDemodulator& before, const HarmonicDemodulator& after,
+                   const HarmonicDemodulator& removed, std::size_t column,
                    const std::vector<double>& weights, double offset)
 {
     const std::size_t count = weights.size();
     const auto samples = static_cast<double>(before.blockLength());
-    const auto stray = [&](const Demodulator& d, std::size_t j, Complex line)
+    const auto line = [&](const HarmonicDemodulator& d, const std::vector<double>& w)
+    { return fitAmplitude(d.blocks(), column, w, d.blockSeconds(), samples, offset); };
+    const auto stray = [&](const HarmonicDemodulator& d, std::size_t j, Complex fitted)
     {
         const Complex block = 2.0 * d.blocks()[j][column] / samples;
-        return 0.5 *
-               std::norm(block - line * std::conj(rotationAt(j, count, d.blockSeconds(), offset)));
+        return 0.5 * std::norm(block -
+                               fitted * std::conj(rotationAt(j, count, d.blockSeconds(), offset)));
     };
-    const Complex lineBefore =
-        fitAmplitude(before.blocks(), column, weights, before.blockSeconds(), samples, offset);
-    const Complex lineAfter =
-        fitAmplitude(after.blocks(), column, weights, after.blockSeconds(), samples, offset);
-    double excess = 0.0;
     double weight = 0.0;
+    for (const double w : weights)
+        weight += w;
+    if (weight <= 0.0)
+        return 0.0;
+    const Complex lineBefore = line(before, weights);
+    const Complex lineAfter = line(after, weights);
+    const Complex lineRemoved = line(removed, weights);
+    std::vector<double> removedStrays(count, 0.0);
+    std::vector<double> present;
+    for (std::size_t j = 0; j < count; ++j)
+        if (weights[j] > 0.0)
+        {
+            removedStrays[j] = stray(removed, j, lineRemoved);
+            present.push_back(removedStrays[j]);
+        }
+    const auto middle = present.begin() + static_cast<std::ptrdiff_t>(present.size() / 2);
+    std::nth_element(present.begin(), middle, present.end());
+    const double typical = *middle / std::numbers::ln2; // an exponential's mean, from its median
+    double beyondBefore = 0.0;
+    double beyondTypical = 0.0;
     for (std::size_t j = 0; j < count; ++j)
     {
-        weight += weights[j];
         if (weights[j] <= 0.0)
             continue;
         const double was = stray(before, j, lineBefore);
         const double is = stray(after, j, lineAfter);
         if (is > burstClear * was)
-            excess += weights[j] * (is - was);
+            beyondBefore += weights[j] * (is - was);
+        if (removedStrays[j] > strayClear * typical)
+            beyondTypical += weights[j] * (removedStrays[j] - typical);
     }
-    return weight > 0.0 ? excess / weight / blockResponse : 0.0;
+    // The window's halves by weight (the first and last windows reach past the file): what
+    // was removed holds still where both fit alike, within their scatter.
+    std::size_t split = 0;
+    for (double sum = 0.0; split < count && sum < 0.5 * weight; ++split)
+        sum += weights[split];
+    std::vector<double> half(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(split));
+    half.resize(count, 0.0);
+    const Complex early = line(removed, half);
+    std::fill(half.begin(), half.end(), 0.0);
+    std::copy(weights.begin() + static_cast<std::ptrdiff_t>(split), weights.end(),
+              half.begin() + static_cast<std::ptrdiff_t>(split));
+    const Complex late = line(removed, half);
+    const double apart = 0.5 * std::norm(early - late);
+    const double held =
+        steadyShare * steadyShare * 0.5 * std::max(std::norm(early), std::norm(late));
+    const double scatter = steadyScatter * typical * 2.0 / static_cast<double>(present.size());
+    const bool steady = apart <= held + scatter;
+    return (steady ? std::min(beyondBefore, beyondTypical) : beyondBefore) / weight / blockResponse;
 }
 
 // What the programme adds to the line's fit, in both files, from the fits beside it, with the
@@ -299,7 +192,8 @@ double burstsAfter(const Demodulator& before, const Demodulator& after, std::siz
 // reaches each of the fits beside it.
 template <typename Amplitude, typename Files>
 std::pair<double, double> floorsBeside(const Amplitude& amplitude, const Leaks& leaks,
-                                       const Files& before, const Files& after, double line)
+                                       const Files& before, const Files& after, double line,
+                                       double spacing = 1.0)
 {
     constexpr std::size_t perSide = std::size(neighbours) / 2;
     const Complex lines[2] = {amplitude(before, line), amplitude(after, line)};
@@ -309,10 +203,12 @@ std::pair<double, double> floorsBeside(const Amplitude& amplitude, const Leaks& 
     {
         double* side = n < perSide ? below : above;
         const Complex reach = leaks[n];
-        side[0] +=
-            0.5 * std::norm(amplitude(before, line + neighbours[n]) - lines[0] * reach) / perSide;
-        side[1] +=
-            0.5 * std::norm(amplitude(after, line + neighbours[n]) - lines[1] * reach) / perSide;
+        side[0] += 0.5 *
+                   std::norm(amplitude(before, line + spacing * neighbours[n]) - lines[0] * reach) /
+                   perSide;
+        side[1] += 0.5 *
+                   std::norm(amplitude(after, line + spacing * neighbours[n]) - lines[1] * reach) /
+                   perSide;
     }
     double floorBefore = 0.5 * (below[0] + above[0]);
     double floorAfter = 0.5 * (below[1] + above[1]);
@@ -325,6 +221,188 @@ std::pair<double, double> floorsBeside(const Amplitude& amplitude, const Leaks& 
     // A notch takes programme away, never adds it: more beside the line after than before is
     // hum spread from it, not a floor to take off.
     return {floorBefore, std::min(floorAfter, floorBefore)};
+}
+
+// Where the hum holds still, one fit over a long stretch reaches far below what windows of a
+// few seconds can: the line's power adds coherently, the programme's only in power. A second
+// pass over both files fits each stretch of up to `steadySeconds` whole (a Hann taper over it),
+// at the median of the offsets the windows in it found, with the floor from fits beside the
+// line as many resolutions away as the windows' neighbours. Mean over the stretches, by length.
+std::vector<Totals> steadyFits(SampleSource& before, SampleSource& after, const HumTrack& track,
+                               const std::vector<int>& numbers,
+                               const std::vector<std::vector<double>>& bests, double hopSeconds,
+                               ProgressReport& progress)
+{
+    const int channels = std::min(before.channels(), after.channels());
+    const std::size_t harmonics = numbers.size();
+    const std::size_t columns = static_cast<std::size_t>(channels) * harmonics;
+    HarmonicDemodulator files[2] = {{before.channels(), before.sampleRate(), track, numbers},
+                                    {after.channels(), after.sampleRate(), track, numbers}};
+    const double blockSeconds = files[0].blockSeconds();
+    const auto samples = static_cast<double>(files[0].blockLength());
+    const int64_t frames = std::min(before.frames(), after.frames());
+    const auto total = static_cast<std::size_t>(std::max(
+        1.0, std::floor(static_cast<double>(frames) / before.sampleRate() / blockSeconds)));
+    const std::size_t stretches = static_cast<std::size_t>(
+        std::ceil(static_cast<double>(total) * blockSeconds / steadySeconds));
+    const std::size_t perStretch = (total + stretches - 1) / stretches;
+    std::vector<Totals> totals(harmonics);
+
+    constexpr std::size_t offsets = 1 + std::size(neighbours);
+    std::vector<Complex> sums(2 * columns * offsets);
+    std::vector<Complex> turns(columns * offsets);
+    std::vector<Complex> steps(columns * offsets);
+    std::vector<double> line(columns);
+    std::vector<double> taper;
+    double spacing = 1.0;
+    double weight = 0.0;
+    std::size_t stretch = 0;
+    std::size_t inStretch = 0;
+    std::size_t length = 0;
+    const auto offsetOf = [&](std::size_t column, std::size_t k)
+    { return line[column] + (k == 0 ? 0.0 : spacing * neighbours[k - 1]); };
+    const auto startStretch = [&]
+    {
+        const std::size_t from = stretch * perStretch;
+        length = std::min(perStretch, total - std::min(total, from));
+        taper.assign(std::max<std::size_t>(length, 1), 0.0);
+        for (std::size_t j = 0; j < length; ++j)
+            taper[j] =
+                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(j) + 0.5) /
+                                     static_cast<double>(length));
+        spacing = HarmonicFits::windowSeconds /
+                  (static_cast<double>(std::max<std::size_t>(length, 1)) * blockSeconds);
+        // The median offset of the windows whose middle falls in the stretch.
+        const double start = static_cast<double>(from) * blockSeconds;
+        const double end = static_cast<double>(from + length) * blockSeconds;
+        for (std::size_t column = 0; column < columns; ++column)
+        {
+            std::vector<double> found;
+            for (std::size_t w = 0; w < bests.size(); ++w)
+                if (const double middle = static_cast<double>(w) * hopSeconds;
+                    middle >= start && middle < end)
+                    found.push_back(bests[w][column]);
+            line[column] = 0.0;
+            if (!found.empty())
+            {
+                const auto middle = found.begin() + static_cast<std::ptrdiff_t>(found.size() / 2);
+                std::nth_element(found.begin(), middle, found.end());
+                line[column] = *middle;
+            }
+        }
+        std::fill(sums.begin(), sums.end(), Complex(0.0, 0.0));
+        // Each offset's rotation from the stretch's first block on, a step per block.
+        for (std::size_t column = 0; column < columns; ++column)
+            for (std::size_t k = 0; k < offsets; ++k)
+            {
+                const double offset = offsetOf(column, k);
+                turns[column * offsets + k] = rotationAt(0, length, blockSeconds, offset);
+                steps[column * offsets + k] =
+                    std::polar(1.0, -2.0 * std::numbers::pi * offset * blockSeconds);
+            }
+        weight = 0.0;
+        inStretch = 0;
+    };
+    const auto finishStretch = [&]
+    {
+        if (weight <= 0.0)
+            return;
+        Leaks leaks;
+        for (std::size_t n = 0; n < std::size(neighbours); ++n)
+        {
+            Complex sum = 0.0;
+            double taperSum = 0.0;
+            for (std::size_t j = 0; j < length; ++j)
+            {
+                sum += taper[j] * rotationAt(j, length, blockSeconds, spacing * neighbours[n]);
+                taperSum += taper[j];
+            }
+            leaks[n] = sum / taperSum;
+        }
+        const double mass = static_cast<double>(length) * blockSeconds;
+        for (std::size_t column = 0; column < columns; ++column)
+        {
+            // The stretch's fits, by file and offset (one of those summed), as complex
+            // amplitudes.
+            const auto amplitude = [&](int file, double offset)
+            {
+                std::size_t nearest = 0;
+                for (std::size_t k = 1; k < offsets; ++k)
+                    if (std::abs(offset - offsetOf(column, k)) <
+                        std::abs(offset - offsetOf(column, nearest)))
+                        nearest = k;
+                return 2.0 *
+                       sums[(static_cast<std::size_t>(file) * columns + column) * offsets +
+                            nearest] /
+                       weight;
+            };
+            const auto [floorBefore, floorAfter] =
+                floorsBeside(amplitude, leaks, 0, 1, line[column], spacing);
+            Totals& t = totals[column % harmonics];
+            t.before += mass * 0.5 * std::norm(amplitude(0, line[column]));
+            t.beforeFloor += mass * floorBefore;
+            t.beforeFloorSquares += mass * floorBefore * mass * floorBefore;
+            t.after += mass * 0.5 * std::norm(amplitude(1, line[column]));
+            t.afterFloor += mass * floorAfter;
+            t.afterFloorSquares += mass * floorAfter * mass * floorAfter;
+            t.mass += mass;
+        }
+    };
+    const auto consume = [&]
+    {
+        const std::size_t ready = std::min(files[0].blocks().size(), files[1].blocks().size());
+        for (std::size_t b = 0; b < ready; ++b)
+        {
+            if (stretch < stretches && inStretch == length)
+            {
+                finishStretch();
+                if (++stretch < stretches)
+                    startStretch();
+            }
+            if (stretch >= stretches || inStretch >= length)
+                continue;
+            const double w = taper[inStretch];
+            for (std::size_t k = 0; k < offsets; ++k)
+                for (std::size_t column = 0; column < columns; ++column)
+                {
+                    Complex& turn = turns[column * offsets + k];
+                    for (int file = 0; file < 2; ++file)
+                        sums[(static_cast<std::size_t>(file) * columns + column) * offsets + k] +=
+                            w * files[file].blocks()[b][column] * turn;
+                    turn *= steps[column * offsets + k];
+                }
+            weight += w * samples;
+            ++inStretch;
+        }
+        for (HarmonicDemodulator& file : files)
+            file.dropBlocks(ready);
+    };
+
+    startStretch();
+    before.seek(0);
+    after.seek(0);
+    constexpr int64_t blockFrames = 16384;
+    std::vector<float> a(static_cast<std::size_t>(blockFrames * before.channels()));
+    std::vector<float> b(static_cast<std::size_t>(blockFrames * after.channels()));
+    int64_t done = 0;
+    while (done < frames)
+    {
+        const int64_t want = std::min(blockFrames, frames - done);
+        const int64_t got = std::min(before.read(a.data(), want), after.read(b.data(), want));
+        if (got <= 0)
+            break;
+        files[0].push(a.data(), got);
+        files[1].push(b.data(), got);
+        consume();
+        done += got;
+        progress.update(frames + done);
+    }
+    files[0].finish();
+    files[1].finish();
+    consume();
+    if (stretch < stretches)
+        finishStretch();
+    return totals;
 }
 } // namespace
 
@@ -344,10 +422,10 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                                                ProgressReport& progress)
 {
     const int channels = std::min(before.channels(), after.channels());
-    Demodulator first(before.channels(), before.sampleRate(), track, numbers);
-    Demodulator second(after.channels(), after.sampleRate(), track, numbers);
+    HarmonicDemodulator first(before.channels(), before.sampleRate(), track, numbers);
+    HarmonicDemodulator second(after.channels(), after.sampleRate(), track, numbers);
     // What was removed: the file before less the file after, sample by sample.
-    Demodulator third(channels, before.sampleRate(), track, numbers);
+    HarmonicDemodulator third(channels, before.sampleRate(), track, numbers);
     // Four seconds, or the whole of a shorter file; an even number of blocks.
     const int64_t frames = std::min(before.frames(), after.frames());
     const double seconds = static_cast<double>(frames) / before.sampleRate();
@@ -368,6 +446,9 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
     std::vector<Totals> weighted(harmonics);
     std::vector<double> evenWeights(perWindow);
     std::vector<double> levelWeights(perWindow);
+    // The line's offset from the track each window finds in the file before: [window][column].
+    std::vector<std::vector<double>> bests;
+    std::vector<double> windowBests(static_cast<std::size_t>(channels) * harmonics, 0.0);
 
     const auto fitWindow = [&](int c)
     {
@@ -415,7 +496,7 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
             for (const bool byLevel : {false, true})
             {
                 const std::vector<double>& weights = byLevel ? levelWeights : evenWeights;
-                const auto fit = [&](const Demodulator& d, double offset)
+                const auto fit = [&](const HarmonicDemodulator& d, double offset)
                 {
                     return fitPower(d.blocks(), column, weights, d.blockSeconds(),
                                     static_cast<double>(d.blockLength()), offset);
@@ -430,7 +511,7 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                         power = p;
                         best = offset;
                     }
-                const auto amplitude = [&](const Demodulator& d, double offset)
+                const auto amplitude = [&](const HarmonicDemodulator& d, double offset)
                 {
                     return fitAmplitude(d.blocks(), column, weights, d.blockSeconds(),
                                         static_cast<double>(d.blockLength()), offset);
@@ -438,13 +519,24 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                 const auto [floorBefore, floorAfter] =
                     floorsBeside(amplitude, byLevel ? levelLeaks : evenLeaks, first, second, best);
                 Totals& total = byLevel ? weighted[h] : even[h];
+                if (!byLevel)
+                    windowBests[column] = best;
                 // Hum after that does not follow the line's phase: passed in bursts, or
                 // spread from it by a cut that varies.
                 if (!byLevel)
-                    total.afterUnsteady += mass * burstsAfter(first, second, column, weights, best);
+                    total.afterUnsteady +=
+                        mass * burstsAfter(first, second, third, column, weights, best);
                 total.before += mass * power;
                 total.beforeFloor += mass * floorBefore;
-                total.after += mass * fit(second, best);
+                total.beforeFloorSquares += mass * floorBefore * mass * floorBefore;
+                // What is left may sit off the line before (a cut that lags a drift): where the
+                // file after's own peak in the reach stands clearly above it at the line, that
+                // peak is what is left.
+                const double atLine = fit(second, best);
+                double peak = atLine;
+                for (double offset = -reach; offset <= reach + 1e-9; offset += searchStep)
+                    peak = std::max(peak, fit(second, offset));
+                total.after += mass * (peak > atLine + offClear * floorAfter ? peak : atLine);
                 total.afterFloor += mass * floorAfter;
                 total.afterFloorSquares += mass * floorAfter * mass * floorAfter;
                 const double floorRemoved =
@@ -461,8 +553,10 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
     {
         while (first.blocks().size() >= perWindow && second.blocks().size() >= perWindow)
         {
+            std::fill(windowBests.begin(), windowBests.end(), 0.0);
             for (int c = 0; c < channels; ++c)
                 fitWindow(c);
+            bests.push_back(windowBests);
             first.dropBlocks(hop);
             second.dropBlocks(hop);
             third.dropBlocks(hop);
@@ -471,7 +565,7 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
 
     before.seek(0);
     after.seek(0);
-    progress.setTotal(frames);
+    progress.setTotal(2 * frames);
     first.pad(hop);
     second.pad(hop);
     third.pad(hop);
@@ -512,10 +606,14 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
     second.pad(hop);
     third.pad(hop);
     fitWindows();
+    const std::vector<Totals> steady =
+        steadyFits(before, after, track, numbers, bests,
+                   static_cast<double>(hop) * first.blockSeconds(), progress);
     progress.finish();
 
     std::vector<HarmonicFit> fits;
     for (std::size_t h = 0; h < harmonics; ++h)
-        fits.push_back({numbers[h], even[h].estimate(), weighted[h].estimate()});
+        fits.push_back(
+            {numbers[h], even[h].estimate(), weighted[h].estimate(), steady[h].estimate(false)});
     return fits;
 }

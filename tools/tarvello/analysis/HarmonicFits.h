@@ -11,11 +11,16 @@
 // A window's fit sees only the hum that stays through it. Hum after that comes and goes
 // (the notches pass it for their first tens of milliseconds, and as hum starts; a cut that
 // follows the programme leaves it modulated) is measured block by block, two periods of the
-// fundamental long: how far the file after strays from its fitted line beyond how far the
-// file before strays from its own counts as hum left too.
+// fundamental long: how far the file after strays from its fitted line beyond what the file
+// before strays by, or (where what was removed holds still through the window) how far what
+// was removed strays beyond its typical stray, counts as hum left too.
 //
 // The difference of the files (what was removed) is fitted the same way: the programme they
 // share cancels there, so it shows what the processing took from the line, or added to it.
+//
+// A second pass fits stretches of up to a minute whole, at the offsets the windows found: the
+// line adds coherently over the stretch and the programme only in power, so where the hum
+// holds still it is measured far below what four seconds reach.
 
 #include "tools/tarvello/analysis/HumTrack.h"
 
@@ -27,10 +32,11 @@ class SampleSource;
 // One way of weighing the moments of the files.
 struct FitEstimate
 {
-    double before = 0.0;      // mean-square hum power, the floor beside it taken off
-    double beforeFloor = 0.0; // what the neighbours add to a fit, before
-    double after = 0.0;       // the same after (may be below zero by chance)
-    double afterSpread = 0.0; // the standard deviation of `after`
+    double before = 0.0;       // mean-square hum power, the floor beside it taken off
+    double beforeFloor = 0.0;  // what the neighbours add to a fit, before
+    double beforeSpread = 0.0; // the standard deviation of `before`
+    double after = 0.0;        // the same after (may be below zero by chance)
+    double afterSpread = 0.0;  // the standard deviation of `after`
     // Hum after that comes and goes, beyond what the fits see (with every moment alike only).
     double afterUnsteady = 0.0;
     // What was removed: the fit of the file before less the file after, the floor beside it
@@ -53,6 +59,10 @@ struct HarmonicFit
     // before, alike in both files): less of the programme in the fits, but a cut that varies
     // with the programme (a notch that opens under loud notes) looks deeper than it is.
     FitEstimate weighted;
+    // Every moment alike, over stretches of up to a minute fitted whole: the steady hum alone,
+    // measured far deeper than in windows where it holds still (the floor falls with the
+    // length, the line does not), and short of it where it does not.
+    FitEstimate steady;
 };
 
 class HarmonicFits

@@ -10,9 +10,11 @@
 
 namespace
 {
-constexpr double humClearDb = 6.0; // a fit this far above what its neighbours add is hum
-constexpr double silence = 1e-20;  // mean square: below this a file is digital silence
-constexpr double confidence = 2.0; // standard deviations for a bound
+constexpr double humClearDb = 6.0;  // a fit this far above what its neighbours add is hum
+constexpr double silence = 1e-20;   // mean square: below this a file is digital silence
+constexpr double confidence = 2.0;  // standard deviations for a bound
+constexpr double steadyClear = 4.0; // x its floor: hum before that the long stretches may scale by
+constexpr double steadyKept = 0.5;  // of the hum before the long stretches must hold
 
 using Bands = std::vector<std::pair<double, double>>;
 
@@ -66,11 +68,31 @@ struct Measured
 // all hum left, so it is no measured figure, only a bound.
 bool programmeChangedAtLine(const FitEstimate& fit)
 {
-    return fit.after - confidence * fit.afterSpread > fit.before ||
-           fit.removed - confidence * fit.removedSpread > fit.before;
+    const auto clearlyAbove = [&](double level, double spread)
+    { return level - fit.before > confidence * std::hypot(spread, fit.beforeSpread); };
+    return clearlyAbove(fit.after, fit.afterSpread) || clearlyAbove(fit.removed, fit.removedSpread);
 }
 
-Measured measuredLeft(const FitEstimate& even, const FitEstimate& weighted)
+// What the stretches fitted whole bound the hum left by. They keep less of a line that moves
+// or comes and goes than the windows do; the hum left follows the same track, so they keep as
+// little of it: their figures count up by how much less of the hum before they hold. Where
+// they hold under half of it, or the hum before does not stand clear of its floor, they say
+// nothing and the windows' figures stand.
+FitEstimate steadyOrWindows(const HarmonicFit& fit)
+{
+    const FitEstimate& even = fit.even;
+    const FitEstimate& steady = fit.steady;
+    if (even.before <= 0.0 || even.before < steadyClear * even.beforeFloor ||
+        steady.before < steadyKept * even.before)
+        return even;
+    const double scale = std::max(1.0, even.before / steady.before);
+    FitEstimate scaled = steady;
+    scaled.after *= scale;
+    scaled.afterSpread *= scale;
+    return scaled;
+}
+
+Measured measuredLeft(const FitEstimate& even, const FitEstimate& weighted, double steadyBound)
 {
     const auto of = [](const FitEstimate& fit)
     {
@@ -84,6 +106,8 @@ Measured measuredLeft(const FitEstimate& even, const FitEstimate& weighted)
     const bool allowed = evenLeast <= 0.0 || byLevel.left <= 0.0 ||
                          byLevel.before / byLevel.left <= even.before / evenLeast;
     Measured result = allowed ? byLevel : of(even);
+    if (result.atMost)
+        result.left = std::min(result.left, steadyBound);
     // Hum the fits do not see (in bursts, or modulated by a cut that varies) is still there.
     result.left += even.afterUnsteady;
     return result;
@@ -142,8 +166,12 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
     // is left after. The programme's bands take off the hum of the rows with a line only.
     FitEstimate evenTotal;
     FitEstimate weightedTotal;
+    FitEstimate steadyTotal;
+    double steadyVariance = 0.0;
     double evenVariance = 0.0;
     double weightedVariance = 0.0;
+    double evenBeforeVariance = 0.0;
+    double weightedBeforeVariance = 0.0;
     double evenRemovedVariance = 0.0;
     double weightedRemovedVariance = 0.0;
     double linesBefore = 0.0;
@@ -153,7 +181,8 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
         const FitEstimate& w = fit.weighted;
         const bool hum =
             w.before > 0.0 && sineLevelDb(w.before) >= sineLevelDb(w.beforeFloor) + humClearDb;
-        const Measured measured = measuredLeft(fit.even, fit.weighted);
+        const FitEstimate steady = steadyOrWindows(fit);
+        const Measured measured = measuredLeft(fit.even, fit.weighted, steady.afterBound());
         HarmonicComparison row{fit.number,
                                fit.number * numbers.fundamental,
                                hum,
@@ -168,11 +197,15 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
             linesBefore += fit.even.before;
             linesAfter += fit.even.after;
         }
-        for (auto [total, one, variance, removedVariance] :
-             {std::tuple{&evenTotal, &fit.even, &evenVariance, &evenRemovedVariance},
-              std::tuple{&weightedTotal, &fit.weighted, &weightedVariance,
-                         &weightedRemovedVariance}})
+        steadyTotal.after += steady.after;
+        steadyVariance += steady.afterSpread * steady.afterSpread;
+        for (auto [total, one, variance, removedVariance, beforeVariance] :
+             {std::tuple{&evenTotal, &fit.even, &evenVariance, &evenRemovedVariance,
+                         &evenBeforeVariance},
+              std::tuple{&weightedTotal, &fit.weighted, &weightedVariance, &weightedRemovedVariance,
+                         &weightedBeforeVariance}})
         {
+            *beforeVariance += one->beforeSpread * one->beforeSpread;
             total->before += one->before;
             total->beforeFloor += one->beforeFloor;
             total->after += one->after;
@@ -185,11 +218,14 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
     }
     // The harmonics' errors are independent: the total's bound is the sum's, not the sum of
     // the bounds.
+    evenTotal.beforeSpread = std::sqrt(evenBeforeVariance);
+    weightedTotal.beforeSpread = std::sqrt(weightedBeforeVariance);
     evenTotal.afterSpread = std::sqrt(evenVariance);
     weightedTotal.afterSpread = std::sqrt(weightedVariance);
     evenTotal.removedSpread = std::sqrt(evenRemovedVariance);
     weightedTotal.removedSpread = std::sqrt(weightedRemovedVariance);
-    const Measured total = measuredLeft(evenTotal, weightedTotal);
+    steadyTotal.afterSpread = std::sqrt(steadyVariance);
+    const Measured total = measuredLeft(evenTotal, weightedTotal, steadyTotal.afterBound());
     numbers.humAfterAtMost = total.atMost;
     numbers.humBeforeDb = sineLevelDb(total.before);
     numbers.humAfterDb = sineLevelDb(total.left);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -124,6 +125,15 @@ std::vector<DepthCase> depthCases()
                   };
               }),
          Programme::speech, 30.0, -40.0},
+        // Hum that comes up over the file's first 50 ms, or dies away over its last.
+        {"FadeInAtStart", 48000, 1,
+         with(ground,
+              [](HumShape& s) { s.gain = [](double t) { return std::min(t / 0.05, 1.0); }; }),
+         Programme::speech, 40.0, -30.0},
+        {"FadeOutAtEnd", 48000, 1,
+         with(ground, [](HumShape& s)
+              { s.gain = [](double t) { return std::clamp((20.0 - t) / 0.05, 0.0, 1.0); }; }),
+         Programme::speech, 40.0, -30.0},
         {"PartOfTheFile", 48000, 1, with(ground, partOfTheFile), Programme::speech, 30.0, -40.0},
         // The track's points a second apart, the last of the hum missed: its end lies 1.5 s
         // after the track's.

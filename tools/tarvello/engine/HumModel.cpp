@@ -580,28 +580,39 @@ SegmentProgramme segmentProgramme(const ChannelFits& shortFits, const FitGeometr
     return out;
 }
 
-// Harmonic h at a knot, from the short windows of its segment within the knot's window, the
-// quiet ones weighing most; a short knot is its own fit.
-std::complex<double> knotValue(const std::vector<ChannelFits>& fits,
-                               const SegmentProgramme& programme, const FitGeometry& geometry,
-                               const Knot& knot, int h, std::vector<ShortFit>& inside)
+// Every harmonic at a knot, from the short windows of its segment within the knot's window,
+// the quiet ones weighing most; a short knot is its own fit. `out`: one value per harmonic.
+void knotValues(const std::vector<ChannelFits>& fits, const SegmentProgramme& programme,
+                const FitGeometry& geometry, const Knot& knot, std::vector<ShortFit>& inside,
+                std::complex<double>* out)
 {
+    const int harmonics = fits[0].harmonics;
     if (knot.length == 0)
-        return fits[0].at(knot.window, h);
+    {
+        for (int h = 0; h < harmonics; ++h)
+            out[h] = fits[0].at(knot.window, h);
+        return;
+    }
     const double half = 0.5 * (geometry.seconds(knot.length) - geometry.seconds(0));
     const double hop = geometry.hopSeconds(0);
     const double first = std::ceil((knot.seconds - half - geometry.centre(0, 0)) / hop - 1e-9);
     inside.clear();
     const std::size_t end = programme.first + programme.power.size();
-    for (auto w = std::max(programme.first, static_cast<std::size_t>(std::max(0.0, first)));
-         w < end; ++w)
+    const auto from = std::max(programme.first, static_cast<std::size_t>(std::max(0.0, first)));
+    for (std::size_t w = from; w < end; ++w)
     {
         const double offset = geometry.centre(0, w) - knot.seconds;
         if (offset > half + 1e-9)
             break;
-        inside.push_back({offset, fits[0].at(w, h), programme.power[w - programme.first]});
+        const double power = programme.power[w - programme.first];
+        inside.push_back({offset, {}, power, quietWeight(offset, power, half)});
     }
-    return quietFit(inside, half);
+    for (int h = 0; h < harmonics; ++h)
+    {
+        for (std::size_t j = 0; j < inside.size(); ++j)
+            inside[j].value = fits[0].at(from + j, h);
+        out[h] = quietFit(inside, half);
+    }
 }
 
 void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const CommonLevel& level,
@@ -633,10 +644,13 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
     std::vector<std::complex<double>> values(count);
     std::vector<ShortFit> inside;
     const SegmentProgramme programme = segmentProgramme(fits[0], geometry, from, to);
+    std::vector<std::complex<double>> measured(count * harmonics);
+    for (std::size_t i = 0; i < count; ++i)
+        knotValues(fits, programme, geometry, knots[i], inside, &measured[i * harmonics]);
     for (int h = 0; h < harmonics; ++h)
     {
         for (std::size_t i = 0; i < count; ++i)
-            values[i] = knotValue(fits, programme, geometry, knots[i], h, inside);
+            values[i] = measured[i * harmonics + h];
         const std::vector<std::complex<double>> smooth = robustSmooth(values, knots);
         // A note: the harmonic's short fits louder than their usual level by guardDb for
         // guardSeconds or more; every knot whose window reaches into it is under the note.

@@ -9,7 +9,7 @@ namespace
 {
 // The neighbours: this many seconds either side, their median taken this often.
 constexpr double span = 2.0;
-constexpr double every = 0.2;
+constexpr double every = 0.5;
 constexpr double quietFloor = 1e-3;
 } // namespace
 

@@ -15,8 +15,8 @@ constexpr double agreement = 2.0;
 // same fits give it however little their weights differ), then the fits far from it weigh
 // less. Every step is a smooth function of the fits: hum of either polarity gives the same
 // weights, and a little more programme moves the result a little.
-constexpr int nearestRounds = 6;
-constexpr int agreeingRounds = 4;
+constexpr int nearestRounds = 4;
+constexpr int agreeingRounds = 3;
 // Residuals below this share of the window's programme count alike in the first rounds.
 constexpr double smoothing = 1e-2;
 // The slope is held towards none as if the weight lay this spread (a share of the half span
@@ -53,6 +53,12 @@ Line weightedLine(const std::vector<ShortFit>& fits, const std::vector<double>& 
 }
 } // namespace
 
+double quietWeight(double offset, double programme, double half)
+{
+    return KaiserWindow::at(std::clamp(offset / half, -1.0, 1.0), FitGeometry::kaiserBeta) /
+           programme;
+}
+
 std::complex<double> quietFit(const std::vector<ShortFit>& fits, double half)
 {
     const std::size_t count = fits.size();
@@ -60,9 +66,7 @@ std::complex<double> quietFit(const std::vector<ShortFit>& fits, double half)
         return {};
     std::vector<double> base(count), residual(count), weight(count);
     for (std::size_t i = 0; i < count; ++i)
-        base[i] = KaiserWindow::at(std::clamp(fits[i].offset / half, -1.0, 1.0),
-                                   FitGeometry::kaiserBeta) /
-                  fits[i].programme;
+        base[i] = fits[i].weight;
     Line line = weightedLine(fits, base, half);
     const auto measure = [&]
     {
@@ -76,18 +80,22 @@ std::complex<double> quietFit(const std::vector<ShortFit>& fits, double half)
             weight[i] = base[i] / std::sqrt(residual[i] + smoothing * fits[i].programme);
         line = weightedLine(fits, weight, half);
     }
+    double usual = 0.0;
     for (int round = 0; round < agreeingRounds; ++round)
     {
         measure();
-        // The harmonic's usual scatter: a geometric mean, which a few fits far out raise
-        // little.
-        double logs = 0.0, weights = 0.0;
-        for (std::size_t i = 0; i < count; ++i)
+        // The harmonic's usual scatter about the nearest line: a geometric mean, which a few
+        // fits far out raise little.
+        if (round == 0)
         {
-            logs += base[i] * std::log(residual[i] + smoothing * fits[i].programme);
-            weights += base[i];
+            double logs = 0.0, weights = 0.0;
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                logs += base[i] * std::log(residual[i] + smoothing * fits[i].programme);
+                weights += base[i];
+            }
+            usual = std::exp(logs / weights);
         }
-        const double usual = std::exp(logs / weights);
         for (std::size_t i = 0; i < count; ++i)
             weight[i] = base[i] /
                         (1.0 + residual[i] / (agreement * agreement * (fits[i].programme + usual)));

@@ -14,7 +14,13 @@ struct ShortFit
     double offset;              // seconds from the long window's centre
     std::complex<double> value; // the harmonic's fit
     double programme;           // the programme's power there, a floor included
+    double weight;              // quietWeight() of the above
 };
 
-// The line's value at the centre; `half` is how far from it the short windows' centres reach.
+// A short window's weight by its place in the long window (`half`: how far from the centre
+// the short windows' centres reach) and the programme's power there, the same for every
+// harmonic.
+double quietWeight(double offset, double programme, double half);
+
+// The line's value at the centre.
 std::complex<double> quietFit(const std::vector<ShortFit>& fits, double half);

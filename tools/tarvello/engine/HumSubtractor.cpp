@@ -59,17 +59,19 @@ HumSubtractor::HumSubtractor(const HumTrack& track, int channels, int harmonics,
 void HumSubtractor::analyse(const float* interleaved, int64_t frames)
 {
     const int64_t at = fits_->frames();
-    const auto samples = static_cast<std::size_t>(edgeFrames_ * channels_);
-    tail_.resize(samples);
-    for (int64_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels_; ++c)
-        {
-            const float sample = interleaved[i * channels_ + c];
-            const int64_t frame = at + i;
-            if (frame < edgeFrames_)
-                head_.push_back(sample);
-            tail_[static_cast<std::size_t>((frame % edgeFrames_) * channels_ + c)] = sample;
-        }
+    const auto width = static_cast<std::size_t>(channels_);
+    tail_.resize(static_cast<std::size_t>(edgeFrames_) * width);
+    // The head as it comes; of the rest only the last edgeFrames_, which the ring holds.
+    const int64_t head = std::clamp<int64_t>(edgeFrames_ - at, 0, frames);
+    head_.insert(head_.end(), interleaved, interleaved + head * channels_);
+    const int64_t kept = std::min(frames, edgeFrames_);
+    auto slot = static_cast<std::size_t>((at + frames - kept) % edgeFrames_);
+    for (int64_t i = frames - kept; i < frames; ++i)
+    {
+        std::copy_n(interleaved + i * channels_, width, tail_.begin() + slot * width);
+        if (++slot == static_cast<std::size_t>(edgeFrames_))
+            slot = 0;
+    }
     fits_->add(interleaved, frames);
 }
 

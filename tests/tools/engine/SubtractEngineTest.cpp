@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numbers>
 #include <ostream>
+#include <random>
 #include <string>
 
 // The engine fed a hum known exactly under generated programme, with the track that describes
@@ -38,6 +40,9 @@ struct DepthCase
     // What the analysis gets wrong in the track, where it does: a fundamental a little off,
     // or points a second apart that find the hum late.
     std::function<void(HumTrack&)> trackError = nullptr;
+    // The track as the analysis finds it in programme + hum (points a second apart, a
+    // drifting fundamental smoothed), instead of the hum's own.
+    bool analysedTrack = false;
 };
 
 void PrintTo(const DepthCase& test, std::ostream* out)
@@ -120,6 +125,15 @@ std::vector<DepthCase> depthCases()
                   };
               }),
          Programme::speech, 30.0, -40.0},
+        // Hum that comes up over the file's first 50 ms, or dies away over its last.
+        {"FadeInAtStart", 48000, 1,
+         with(ground,
+              [](HumShape& s) { s.gain = [](double t) { return std::min(t / 0.05, 1.0); }; }),
+         Programme::speech, 40.0, -30.0},
+        {"FadeOutAtEnd", 48000, 1,
+         with(ground, [](HumShape& s)
+              { s.gain = [](double t) { return std::clamp((20.0 - t) / 0.05, 0.0, 1.0); }; }),
+         Programme::speech, 40.0, -30.0},
         {"PartOfTheFile", 48000, 1, with(ground, partOfTheFile), Programme::speech, 30.0, -40.0},
         // The track's points a second apart, the last of the hum missed: its end lies 1.5 s
         // after the track's.
@@ -140,10 +154,12 @@ TEST_P(SubtractDepth, RemovesTheHum)
 {
     const DepthCase& test = GetParam();
     const Planar hum = makeHum(test.hum, test.rate, test.seconds, test.channels, 5u);
-    HumTrack track = trackOf(test.hum, test.rate, test.seconds);
+    const Planar programme = programmeFor(test);
+    HumTrack track = test.analysedTrack ? analysedTrack(sum(programme, hum, 1.0), test.rate)
+                                        : trackOf(test.hum, test.rate, test.seconds);
     if (test.trackError)
         test.trackError(track);
-    const PolarityResult result = polarity(programmeFor(test), hum, track);
+    const PolarityResult result = polarity(programme, hum, track);
     const double removed = ratioDb(hum, result.humLeft);
     std::printf("[ figures  ] %s: %.1f dB of hum removed\n", test.name.c_str(), removed);
     EXPECT_GE(removed, test.minimumRemovedDb);
@@ -177,16 +193,20 @@ TEST(SubtractSettling, CutsDeepWithinAFewTenthsOfASecondOfAStepAndOfTheStart)
     EXPECT_GE(atStart, 60.0);
 }
 
-// A held note on the second harmonic, 0.2 Hz off it, for five seconds: the model must not take
-// it for hum.
-TEST(SubtractGuard, LeavesANoteHeldOnAHarmonic)
+// A note on the second harmonic, 0.2 Hz off it: passing through for a moment or held for
+// seconds, the model must not take it for hum, nor carry it into the stretches beside it.
+class SubtractGuard : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P(SubtractGuard, LeavesANoteOnAHarmonic)
 {
     constexpr int rate = 48000;
     constexpr double seconds = 20.0;
     const HumShape shape = comb(50.0, 8, -50.0);
     const Planar hum = makeHum(shape, rate, seconds, 1, 5u);
     Planar note(1, std::vector<double>(static_cast<std::size_t>(seconds * rate)));
-    const double start = 8.0, length = 5.0, frequency = 100.2;
+    const double start = 8.0, length = GetParam(), frequency = 100.2;
     for (std::size_t n = 0; n < note[0].size(); ++n)
     {
         const double t = static_cast<double>(n) / rate - start;
@@ -196,15 +216,67 @@ TEST(SubtractGuard, LeavesANoteHeldOnAHarmonic)
         for (int partial = 1; partial <= 4; ++partial)
             note[0][n] += envelope * 0.1 / partial * std::sin(twoPi * partial * frequency * t);
     }
-    const PolarityResult result = polarity(note, hum, trackOf(shape, rate, seconds));
-    const auto from = static_cast<std::size_t>((start + 0.5) * rate);
-    const auto to = static_cast<std::size_t>((start + length - 0.5) * rate);
+    const HumTrack track = trackOf(shape, rate, seconds);
+    const PolarityResult result = polarity(note, hum, track);
+    const double margin = std::min(0.5, 0.15 * length);
+    const auto from = static_cast<std::size_t>((start + margin) * rate);
+    const auto to = static_cast<std::size_t>((start + length - margin) * rate);
     const double change =
         20.0 * std::log10(lineLevel(result.programme[0], rate, frequency, from, to) /
                           lineLevel(note[0], rate, frequency, from, to));
-    std::printf("[ figures  ] a note held on a harmonic: %+.2f dB, hum removed %.1f dB\n", change,
-                ratioDb(hum, result.humLeft));
+    // As a listener measures it: all that the output holds beyond the note.
+    const Planar left = sum(runEngine(sum(note, hum, 1.0), track), note, -1.0);
+    std::printf("[ figures  ] a note of %.1f s on a harmonic: %+.2f dB, hum removed %.1f dB\n",
+                length, change, ratioDb(hum, left));
     EXPECT_LT(std::fabs(change), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SubtractGuard, ::testing::Values(0.8, 1.5, 5.0),
+                         [](const auto& info)
+                         { return "Seconds" + std::to_string(static_cast<int>(info.param * 10)); });
+
+// Speech over room tone: what the model takes from a syllable's partials near the harmonics
+// must not come back in the pauses, where only the room tone is left to hear.
+TEST(SubtractProgramme, LeavesThePausesOfSpeechQuiet)
+{
+    constexpr int rate = 48000;
+    constexpr double seconds = 20.0, roomToneDb = -62.0;
+    const HumShape shape = comb(50.0, 8, -40.0);
+    const Planar hum = makeHum(shape, rate, seconds, 1, 5u);
+    const std::vector<double> speech = speechLike(rate, seconds, -20.0, 11u);
+    Planar programme{speech};
+    std::mt19937 random(7u);
+    std::normal_distribution<double> roomTone(0.0, std::pow(10.0, roomToneDb / 20.0));
+    for (double& x : programme[0])
+        x += roomTone(random);
+    const PolarityResult result =
+        polarity(programme, hum, analysedTrack(sum(programme, hum, 1.0), rate));
+    const Planar change = sum(result.programme, programme, -1.0);
+    // The pauses: speech silent for a quarter of a second or more, less 30 ms at either end,
+    // where the model's long windows reach (two seconds from the file's ends).
+    const auto trim = static_cast<std::size_t>(0.03 * rate);
+    const auto edge = static_cast<std::size_t>(2.0 * rate);
+    double energy = 0.0, frames = 0.0;
+    for (std::size_t n = 0; n < speech.size();)
+    {
+        std::size_t end = n;
+        while (end < speech.size() && speech[end] == 0.0)
+            ++end;
+        if (end - n >= static_cast<std::size_t>(0.25 * rate) && n >= edge &&
+            end + edge <= speech.size())
+            for (std::size_t i = n + trim; i < end - trim; ++i)
+            {
+                energy += change[0][i] * change[0][i];
+                frames += 1.0;
+            }
+        n = end + 1;
+    }
+    ASSERT_GT(frames, 2.0 * rate);
+    const double pausesDb = 10.0 * std::log10(energy / frames);
+    std::printf("[ figures  ] what became of the pauses: %.1f dBFS beside room tone at %.0f dBFS\n",
+                pausesDb, roomToneDb);
+    // Below the room tone, which then covers it.
+    EXPECT_LT(pausesDb, roomToneDb - 3.0);
 }
 
 // Steady tones beside the harmonics keep their level, and a tone 2 Hz beside one grows no new

@@ -2,6 +2,8 @@
 
 #include "tools/tarvello/engine/FrequencyRefinement.h"
 #include "tools/tarvello/engine/Median.h"
+#include "tools/tarvello/engine/ProgrammeLevel.h"
+#include "tools/tarvello/engine/QuietFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,31 +52,6 @@ constexpr double gapDb = 10.0;
 constexpr double gapSpan = 3.0;
 // A step the fits show within this many times a gap edge's uncertainty is that edge.
 constexpr double gapReach = 3.0;
-
-struct Weighted
-{
-    double value;
-    double weight;
-};
-
-double weightedMedian(std::vector<Weighted>& items)
-{
-    if (items.empty())
-        return 0.0;
-    std::sort(items.begin(), items.end(),
-              [](const Weighted& a, const Weighted& b) { return a.value < b.value; });
-    double total = 0.0;
-    for (const Weighted& item : items)
-        total += item.weight;
-    double running = 0.0;
-    for (const Weighted& item : items)
-    {
-        running += item.weight;
-        if (running >= 0.5 * total)
-            return item.value;
-    }
-    return items.back().value;
-}
 
 // |z| without hypot's care for overflow, which fits of audio never come near.
 double magnitude(std::complex<double> z)
@@ -580,6 +557,64 @@ std::vector<bool> notesOn(const ChannelFits& fits, const FitGeometry& geometry, 
     return loud;
 }
 
+// The programme's power in the short windows of one segment, from window `first` on.
+struct SegmentProgramme
+{
+    std::size_t first = 0;
+    std::vector<double> power;
+};
+
+SegmentProgramme segmentProgramme(const ChannelFits& shortFits, const FitGeometry& geometry,
+                                  double from, double to)
+{
+    const double half = 0.5 * geometry.seconds(0);
+    const double hop = geometry.hopSeconds(0);
+    SegmentProgramme out;
+    out.first = static_cast<std::size_t>(
+        std::max(0.0, std::ceil((from + half - geometry.centre(0, 0)) / hop - 1e-9)));
+    std::size_t last = out.first;
+    while (last < shortFits.windows && geometry.centre(0, last) + half <= to + 1e-9)
+        ++last;
+    if (last > out.first)
+        out.power = programmePower(shortFits.value, shortFits.harmonics, geometry, out.first, last);
+    return out;
+}
+
+// Every harmonic at a knot, from the short windows of its segment within the knot's window,
+// the quiet ones weighing most; a short knot is its own fit. `out`: one value per harmonic.
+void knotValues(const std::vector<ChannelFits>& fits, const SegmentProgramme& programme,
+                const FitGeometry& geometry, const Knot& knot, std::vector<ShortFit>& inside,
+                std::complex<double>* out)
+{
+    const int harmonics = fits[0].harmonics;
+    if (knot.length == 0)
+    {
+        for (int h = 0; h < harmonics; ++h)
+            out[h] = fits[0].at(knot.window, h);
+        return;
+    }
+    const double half = 0.5 * (geometry.seconds(knot.length) - geometry.seconds(0));
+    const double hop = geometry.hopSeconds(0);
+    const double first = std::ceil((knot.seconds - half - geometry.centre(0, 0)) / hop - 1e-9);
+    inside.clear();
+    const std::size_t end = programme.first + programme.power.size();
+    const auto from = std::max(programme.first, static_cast<std::size_t>(std::max(0.0, first)));
+    for (std::size_t w = from; w < end; ++w)
+    {
+        const double offset = geometry.centre(0, w) - knot.seconds;
+        if (offset > half + 1e-9)
+            break;
+        const double power = programme.power[w - programme.first];
+        inside.push_back({offset, {}, power, quietWeight(offset, power, half)});
+    }
+    for (int h = 0; h < harmonics; ++h)
+    {
+        for (std::size_t j = 0; j < inside.size(); ++j)
+            inside[j].value = fits[0].at(from + j, h);
+        out[h] = quietFit(inside, half);
+    }
+}
+
 void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const CommonLevel& level,
                 const std::vector<double>& rates, const FitGeometry& geometry,
                 const std::vector<Knot>& knots, double from, double to, int64_t firstFrame,
@@ -607,10 +642,15 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
             faded[i - 1] * (fading[i] ? std::pow(10.0, (common[i] - common[i - 1]) / 20.0) : 1.0);
     std::vector<std::complex<double>> out(count * harmonics);
     std::vector<std::complex<double>> values(count);
+    std::vector<ShortFit> inside;
+    const SegmentProgramme programme = segmentProgramme(fits[0], geometry, from, to);
+    std::vector<std::complex<double>> measured(count * harmonics);
+    for (std::size_t i = 0; i < count; ++i)
+        knotValues(fits, programme, geometry, knots[i], inside, &measured[i * harmonics]);
     for (int h = 0; h < harmonics; ++h)
     {
         for (std::size_t i = 0; i < count; ++i)
-            values[i] = fits[knots[i].length].at(knots[i].window, h);
+            values[i] = measured[i * harmonics + h];
         const std::vector<std::complex<double>> smooth = robustSmooth(values, knots);
         // A note: the harmonic's short fits louder than their usual level by guardDb for
         // guardSeconds or more; every knot whose window reaches into it is under the note.

@@ -11,6 +11,11 @@ namespace
 {
 // Harmonics this close to half the sample rate are not modelled.
 constexpr double highestFraction = 0.45;
+// The audio kept of either end of the file: more than the model holds its end knots over.
+constexpr double edgeSeconds = 0.25;
+// The end stretches are fitted against the hum this far in from the file's ends, where the
+// model's knots are measured on long windows whole.
+constexpr double heldSeconds = 4.0;
 } // namespace
 
 std::vector<double> HumSubtractor::ratios(const HumTrack& track, int harmonics)
@@ -36,7 +41,8 @@ HumSubtractor::HumSubtractor(const HumTrack& track, int channels, int harmonics,
                              OscillatorPath path)
     : geometry_(FitGeometry::forRate(track.sampleRate)), phase_(track, ratios(track, harmonics)),
       channels_(channels), kernels_(OscillatorKernels::of(path)), gaps_(gaps(track)),
-      tracked_(static_cast<std::size_t>(phase_.harmonics()), false)
+      tracked_(static_cast<std::size_t>(phase_.harmonics()), false),
+      edgeFrames_(static_cast<int64_t>(std::ceil(edgeSeconds * track.sampleRate)))
 {
     // Harmonic h is number h + 1: the ratios run from the first, up to the highest below
     // Nyquist.
@@ -52,7 +58,145 @@ HumSubtractor::HumSubtractor(const HumTrack& track, int channels, int harmonics,
 
 void HumSubtractor::analyse(const float* interleaved, int64_t frames)
 {
+    const int64_t at = fits_->frames();
+    const auto width = static_cast<std::size_t>(channels_);
+    tail_.resize(static_cast<std::size_t>(edgeFrames_) * width);
+    // The head as it comes; of the rest only the last edgeFrames_, which the ring holds.
+    const int64_t head = std::clamp<int64_t>(edgeFrames_ - at, 0, frames);
+    head_.insert(head_.end(), interleaved, interleaved + head * channels_);
+    const int64_t kept = std::min(frames, edgeFrames_);
+    auto slot = static_cast<std::size_t>((at + frames - kept) % edgeFrames_);
+    for (int64_t i = frames - kept; i < frames; ++i)
+    {
+        std::copy_n(interleaved + i * channels_, width, tail_.begin() + slot * width);
+        if (++slot == static_cast<std::size_t>(edgeFrames_))
+            slot = 0;
+    }
     fits_->add(interleaved, frames);
+}
+
+float HumSubtractor::keptSample(int64_t frame, int c) const
+{
+    const float sample =
+        frame < edgeFrames_
+            ? head_[static_cast<std::size_t>(frame * channels_ + c)]
+            : tail_[static_cast<std::size_t>((frame % edgeFrames_) * channels_ + c)];
+    return isAudioSample(sample) ? sample : 0.0f;
+}
+
+std::vector<EdgeBlock> HumSubtractor::edgeBlocks(int c, int64_t from, int64_t to)
+{
+    std::vector<EdgeBlock> blocks;
+    const int64_t size = geometry_.blockFrames;
+    for (int64_t start = from; start < to;)
+    {
+        const int64_t block = start / size * size;
+        const int64_t end = std::min(to, block + size);
+        if (block != blockStart_)
+        {
+            blockStart_ = block;
+            synthesiseBlock();
+        }
+        EdgeBlock sums;
+        sums.from = start;
+        sums.centre = 0.5 * static_cast<double>(start + end - 1 - 2 * from);
+        for (int64_t n = start; n < end; ++n)
+        {
+            const double x = keptSample(n, c);
+            const double m = hum_[c][static_cast<std::size_t>(n - block)];
+            const auto t = static_cast<double>(n - from);
+            sums.xm += x * m;
+            sums.xmt += x * m * t;
+            sums.mm += m * m;
+            sums.mmt += m * m * t;
+            sums.mmtt += m * m * t * t;
+            sums.xx += x * x;
+        }
+        blocks.push_back(sums);
+        start = end;
+    }
+    return blocks;
+}
+
+namespace
+{
+// The hum as `model` holds it at `frame`, held over the whole file; none where a step or a
+// gap lies between `frame` and `edge`.
+bool heldFrom(const ChannelModel& model, int harmonics, int64_t frame, int64_t edge, int64_t total,
+              ChannelModel& held)
+{
+    const auto h = static_cast<std::size_t>(harmonics);
+    const int64_t low = std::min(frame, edge), high = std::max(frame, edge);
+    std::size_t k = 0;
+    while (k + 2 < model.frames.size() && model.frames[k + 1] <= frame)
+        ++k;
+    for (std::size_t i = 0; i + 1 < model.frames.size(); ++i)
+        if (model.frames[i + 1] >= low && model.frames[i] <= high &&
+            model.frames[i] == model.frames[i + 1])
+            return false;
+    const int64_t left = model.frames[k], right = model.frames[k + 1];
+    if (frame < left || frame > right || right <= left)
+        return false;
+    const double f = static_cast<double>(frame - left) / static_cast<double>(right - left);
+    held.frames = {0, total};
+    held.amplitude.assign(2 * h, {});
+    double power = 0.0;
+    for (std::size_t i = 0; i < h; ++i)
+    {
+        held.amplitude[i] = model.amplitude[k * h + i] +
+                            f * (model.amplitude[(k + 1) * h + i] - model.amplitude[k * h + i]);
+        held.amplitude[h + i] = held.amplitude[i];
+        power += std::norm(held.amplitude[i]);
+    }
+    return power > 0.0;
+}
+} // namespace
+
+std::vector<EdgeBlock> HumSubtractor::heldBlocks(int c, ChannelModel& held, int64_t from,
+                                                 int64_t to)
+{
+    std::swap(model_.channels[c], held);
+    knot_.assign(static_cast<std::size_t>(channels_), 0);
+    blockStart_ = -1;
+    oscillatorsFrom_ = -1;
+    std::vector<EdgeBlock> blocks = edgeBlocks(c, from, to);
+    std::swap(model_.channels[c], held);
+    return blocks;
+}
+
+void HumSubtractor::fitEdges(int64_t total)
+{
+    const auto inside = static_cast<int64_t>(std::llround(heldSeconds * geometry_.sampleRate));
+    for (int c = 0; c < channels_; ++c)
+    {
+        ChannelModel& model = model_.channels[c];
+        const std::size_t knots = model.frames.size();
+        if (knots < 3 || total < 2 * inside)
+            continue;
+        const int64_t firstKnot = model.frames[1];
+        const int64_t lastKnot = model.frames[knots - 2];
+        ChannelModel held;
+        if (model.frames[knots - 1] == total && lastKnot < total &&
+            total - lastKnot <= edgeFrames_ &&
+            heldFrom(model, model_.harmonics, total - inside, total, total, held))
+        {
+            const std::vector<EdgeBlock> last = heldBlocks(c, held, lastKnot, total);
+            scaleEdge(model, model_.harmonics, last, edgeGains(last), total, false);
+        }
+        if (model.frames[0] == 0 && firstKnot > 0 && firstKnot <= edgeFrames_ &&
+            heldFrom(model, model_.harmonics, inside, 0, total, held))
+        {
+            const std::vector<EdgeBlock> first = heldBlocks(c, held, 0, firstKnot);
+            scaleEdge(model, model_.harmonics, first, edgeGains(first), firstKnot, true);
+        }
+    }
+    knot_.assign(static_cast<std::size_t>(channels_), 0);
+    blockStart_ = -1;
+    oscillatorsFrom_ = -1;
+    head_.clear();
+    head_.shrink_to_fit();
+    tail_.clear();
+    tail_.shrink_to_fit();
 }
 
 std::vector<HumGap> HumSubtractor::gaps(const HumTrack& track)
@@ -83,7 +227,8 @@ void HumSubtractor::finishAnalysis()
     std::vector<double> ratios;
     for (int h = 0; h < phase_.harmonics(); ++h)
         ratios.push_back(phase_.ratio(h));
-    model_ = HumModel::build(fits_->series(), geometry_, ratios, tracked_, fits_->frames(), gaps_);
+    const int64_t frames = fits_->frames();
+    model_ = HumModel::build(fits_->series(), geometry_, ratios, tracked_, frames, gaps_);
     fits_.reset();
     const std::size_t harmonics = static_cast<std::size_t>(phase_.harmonics());
     hum_.assign(static_cast<std::size_t>(channels_),
@@ -94,6 +239,7 @@ void HumSubtractor::finishAnalysis()
     amplitudes_.resize(harmonics);
     offsets_.resize(harmonics);
     offsetSteps_.resize(harmonics);
+    fitEdges(frames);
 }
 
 void HumSubtractor::synthesiseBlock()

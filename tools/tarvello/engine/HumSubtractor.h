@@ -3,9 +3,11 @@
 // audio in order from its start, block by block in chunks of any size: analyse() every frame,
 // finishAnalysis(), then subtract() every frame again. Its output does not depend on how the
 // frames are split into chunks. Memory grows with the window fits and the model's knots
-// (some 80 MB for an hour of stereo with 40 harmonics), never with the audio.
+// (some 80 MB for an hour of stereo with 40 harmonics), never with the audio, of which only
+// a quarter of a second at either end is kept.
 
 #include "tools/tarvello/analysis/HumTrack.h"
+#include "tools/tarvello/engine/EdgeGain.h"
 #include "tools/tarvello/engine/FitGeometry.h"
 #include "tools/tarvello/engine/HarmonicPhase.h"
 #include "tools/tarvello/engine/HumModel.h"
@@ -44,6 +46,13 @@ public:
 
 private:
     void synthesiseBlock();
+    // The model's first and last stretches, before its first knot and after its last, fitted
+    // on the audio kept of them (EdgeGain).
+    void fitEdges(int64_t frames);
+    std::vector<EdgeBlock> edgeBlocks(int c, int64_t from, int64_t to);
+    // edgeBlocks against `held` in channel c's place.
+    std::vector<EdgeBlock> heldBlocks(int c, ChannelModel& held, int64_t from, int64_t to);
+    float keptSample(int64_t frame, int c) const;
 
     FitGeometry geometry_;
     HarmonicPhase phase_;
@@ -53,6 +62,9 @@ private:
     std::vector<bool> tracked_; // per harmonic: the track found it
     std::unique_ptr<WindowFits> fits_;
     HumModel model_;
+    // The audio of the file's first and last edgeFrames_, interleaved; the last as a ring.
+    int64_t edgeFrames_;
+    std::vector<float> head_, tail_;
 
     // The subtraction: the hum of the current block, planar, and where the pass is.
     int64_t position_ = 0;

@@ -1,5 +1,9 @@
 #include "HumCases.h"
 
+#include "tools/tarvello/analysis/HumTracker.h"
+#include "tools/tarvello/analysis/MemorySource.h"
+#include "tools/tarvello/analysis/ProgressReport.h"
+
 #include "../ProgramSignals.h"
 
 #include <algorithm>
@@ -79,6 +83,17 @@ void coarsen(HumTrack& track, double hop, double missedFrom)
         track.fundamental.push_back(fine.fundamentalAt(t));
         track.present.push_back(t < missedFrom ? fine.present[nearest] : 0);
     }
+}
+
+HumTrack analysedTrack(const std::vector<std::vector<double>>& channels, int sampleRate)
+{
+    std::vector<float> interleaved(channels.size() * channels.front().size());
+    for (std::size_t c = 0; c < channels.size(); ++c)
+        for (std::size_t i = 0; i < channels[c].size(); ++i)
+            interleaved[i * channels.size() + c] = static_cast<float>(channels[c][i]);
+    MemorySource source(std::move(interleaved), static_cast<int>(channels.size()), sampleRate);
+    NoProgress progress;
+    return HumTracker::analyse(source, SearchRange::mainsWindows(), progress).track;
 }
 
 std::function<double(double)> randomWalk(double bound, unsigned seed)

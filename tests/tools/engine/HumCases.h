@@ -33,5 +33,8 @@ HumTrack trackOf(const HumShape& shape, int sampleRate, double seconds);
 // from `missedFrom` seconds on.
 void coarsen(HumTrack& track, double hop, double missedFrom);
 
+// The track the analysis finds in `channels` (planar), as `--frequency auto` takes it.
+HumTrack analysedTrack(const std::vector<std::vector<double>>& channels, int sampleRate);
+
 // A random walk of the fundamental within +-bound Hz, moving no faster than 0.05 Hz/s.
 std::function<double(double)> randomWalk(double bound, unsigned seed);

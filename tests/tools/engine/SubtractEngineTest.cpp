@@ -38,6 +38,9 @@ struct DepthCase
     // What the analysis gets wrong in the track, where it does: a fundamental a little off,
     // or points a second apart that find the hum late.
     std::function<void(HumTrack&)> trackError = nullptr;
+    // The track as the analysis finds it in programme + hum (points a second apart, a
+    // drifting fundamental smoothed), instead of the hum's own.
+    bool analysedTrack = false;
 };
 
 void PrintTo(const DepthCase& test, std::ostream* out)
@@ -105,6 +108,13 @@ std::vector<DepthCase> depthCases()
         {"RandomWalkDrift", 48000, 1,
          with(comb(60.0, 16, -40.0), [](HumShape& s) { s.drift = randomWalk(0.1, 3u); }),
          Programme::speech, 40.0},
+        {"SineDriftAnalysedTrack", 48000, 1,
+         with(comb(50.0, 16, -40.0), [](HumShape& s)
+              { s.drift = [](double t) { return 0.1 * std::sin(twoPi * t / 15.0); }; }),
+         Programme::speech, 40.0, -20.0, 30.0, nullptr, true},
+        {"RandomWalkDriftAnalysedTrack", 48000, 1,
+         with(comb(60.0, 16, -40.0), [](HumShape& s) { s.drift = randomWalk(0.1, 3u); }),
+         Programme::speech, 40.0, -20.0, 30.0, nullptr, true},
         {"Step12Db", 48000, 1,
          with(ground, [](HumShape& s) { s.gain = [](double t) { return t < 10.0 ? 1.0 : 4.0; }; }),
          Programme::speech, 35.0, -30.0},
@@ -140,10 +150,12 @@ TEST_P(SubtractDepth, RemovesTheHum)
 {
     const DepthCase& test = GetParam();
     const Planar hum = makeHum(test.hum, test.rate, test.seconds, test.channels, 5u);
-    HumTrack track = trackOf(test.hum, test.rate, test.seconds);
+    const Planar programme = programmeFor(test);
+    HumTrack track = test.analysedTrack ? analysedTrack(sum(programme, hum, 1.0), test.rate)
+                                        : trackOf(test.hum, test.rate, test.seconds);
     if (test.trackError)
         test.trackError(track);
-    const PolarityResult result = polarity(programmeFor(test), hum, track);
+    const PolarityResult result = polarity(programme, hum, track);
     const double removed = ratioDb(hum, result.humLeft);
     std::printf("[ figures  ] %s: %.1f dB of hum removed\n", test.name.c_str(), removed);
     EXPECT_GE(removed, test.minimumRemovedDb);

@@ -63,7 +63,7 @@ private:
         for (std::size_t j = 0; j < components_; ++j)
         {
             weights.clear();
-            double total = 0.0;
+            double total = 0.0, moment = 0.0;
             std::complex<double> sum = 0.0;
             for (const Block& block : blocks_)
             {
@@ -76,8 +76,11 @@ private:
                 }
                 weights.push_back(weight);
                 total += weight;
+                moment += weight * offset;
                 sum += weight * block.values[j];
             }
+            if (j < channels_)
+                out_.lean.push_back(total > 0.0 ? static_cast<float>(moment / total) : 0.0f);
             if (total <= 0.0)
             {
                 out_.mean.emplace_back(0.0f, 0.0f);

@@ -28,6 +28,10 @@ struct HarmonicWindows
     // for a harmonic A cos(2 pi k cycles(t) + theta), and the variance of that mean.
     std::vector<std::complex<float>> mean;
     std::vector<float> variance;
+    // For window w and channel c, at [w x channels + c]: seconds from the window's centre to
+    // the centre of its blocks' weights, where the mean is measured (its pauses may lie to
+    // one side).
+    std::vector<float> lean;
 
     std::size_t components() const { return harmonics.size() * static_cast<std::size_t>(channels); }
     std::size_t windows() const { return components() ? mean.size() / components() : 0; }

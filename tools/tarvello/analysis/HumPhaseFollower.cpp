@@ -19,9 +19,10 @@ constexpr double correctionSpread = 0.03; // Hz the tracker's points are off, ab
 constexpr double slopeSpread = 0.01;      // Hz a correction changes by from point to point
 constexpr double largestCorrection = 0.1; // Hz: the tracker's points are never further off
 constexpr double outlierSpread = 3.0;     // deviations past which a window weighs less
+constexpr std::size_t levelReach = 20;    // windows either side the hum's level is taken over
+constexpr double levelRatio = 1.5;        // a window's level off the hum's by more is programme
 constexpr double varianceFloor = 1e-10;   // of a harmonic's power: a window's best precision
 constexpr double trustedSpread = 0.0015;  // cycles a typical window may be off, to be followed
-constexpr int passes = 2;
 constexpr int stages[] = {2, 4, 8, 16, 32, 64}; // highest harmonic used, as the phase settles
 
 constexpr double turn = 2.0 * std::numbers::pi;
@@ -77,9 +78,11 @@ bool besideHum(const HumTrack& track, double seconds)
 struct Component
 {
     int number = 0;
-    std::vector<double> phase;  // cycles, per window
-    std::vector<double> weight; // 1 / the phase's variance, per window; 0 where unusable
-    double offset = 0.0;        // its phase where the track's is 0
+    std::size_t channel = 0;
+    std::vector<double> seconds; // where each window measures
+    std::vector<double> phase;   // cycles, per window
+    std::vector<double> weight;  // 1 / the phase's variance, per window; 0 where unusable
+    double offset = 0.0;         // its phase where the track's is 0
 };
 
 std::vector<Component> components(const HarmonicWindows& windows, const HumTrack& track)
@@ -89,10 +92,16 @@ std::vector<Component> components(const HarmonicWindows& windows, const HumTrack
     for (std::size_t j = 0; j < result.size(); ++j)
     {
         Component& component = result[j];
-        component.number = windows.harmonics[j / static_cast<std::size_t>(windows.channels)];
+        const auto channels = static_cast<std::size_t>(windows.channels);
+        component.number = windows.harmonics[j / channels];
+        component.channel = j % channels;
+        component.seconds.resize(windows.windows());
+        for (std::size_t w = 0; w < windows.windows(); ++w)
+            component.seconds[w] =
+                HarmonicWindows::centreSeconds(w) + windows.lean[w * channels + component.channel];
         component.phase.assign(windows.windows(), 0.0);
         component.weight.assign(windows.windows(), 0.0);
-        std::vector<double> magnitudes;
+        std::vector<double> magnitude(windows.windows(), 0.0);
         for (std::size_t w = 0; w < windows.windows(); ++w)
         {
             const double seconds = HarmonicWindows::centreSeconds(w);
@@ -101,29 +110,32 @@ std::vector<Component> components(const HarmonicWindows& windows, const HumTrack
                 !std::isfinite(windows.variance[at]))
                 continue;
             component.phase[w] = std::arg(std::complex<double>(windows.mean[at])) / turn;
-            component.weight[w] = 1.0; // usable; its weight follows from the amplitude
-            magnitudes.push_back(std::abs(std::complex<double>(windows.mean[at])));
+            magnitude[w] = std::abs(std::complex<double>(windows.mean[at]));
         }
-        if (magnitudes.empty())
-            continue;
-        // The hum's level is steady where programme comes and goes: the median is its own.
-        std::nth_element(magnitudes.begin(), magnitudes.begin() + magnitudes.size() / 2,
-                         magnitudes.end());
-        const double power = std::pow(magnitudes[magnitudes.size() / 2], 2.0);
-        if (!(power > 0.0))
-        {
-            component.weight.assign(windows.windows(), 0.0);
-            continue;
-        }
+        std::vector<double> near;
         for (std::size_t w = 0; w < windows.windows(); ++w)
-            if (component.weight[w] > 0.0)
-            {
-                const double variance = std::max<double>(windows.variance[w * result.size() + j],
-                                                         varianceFloor * power);
-                // A phasor of amplitude A in complex noise of variance v: its phase varies by
-                // v / (2 A^2) radians squared.
-                component.weight[w] = 2.0 * turn * turn * power / variance;
-            }
+        {
+            if (magnitude[w] <= 0.0)
+                continue;
+            // The hum keeps its level for seconds while programme comes and goes: the median
+            // around a window is the hum's own, and a window far from it holds programme
+            // (a note on the harmonic) that would pull its phase.
+            near.clear();
+            for (std::size_t v = w > levelReach ? w - levelReach : 0;
+                 v < std::min(windows.windows(), w + levelReach + 1); ++v)
+                if (magnitude[v] > 0.0)
+                    near.push_back(magnitude[v]);
+            std::nth_element(near.begin(), near.begin() + near.size() / 2, near.end());
+            const double level = near[near.size() / 2];
+            if (magnitude[w] > levelRatio * level || magnitude[w] * levelRatio < level)
+                continue;
+            const double power = level * level;
+            const double variance =
+                std::max<double>(windows.variance[w * result.size() + j], varianceFloor * power);
+            // A phasor of amplitude A in complex noise of variance v: its phase varies by
+            // v / (2 A^2) radians squared.
+            component.weight[w] = 2.0 * turn * turn * power / variance;
+        }
     }
     return result;
 }
@@ -147,17 +159,52 @@ double typicalSpread(const std::vector<Component>& components)
     return spreads[spreads.size() / 2];
 }
 
+// Where the steps start: the phase summed from its advance between neighbouring windows,
+// which is a small fraction of a cycle for every harmonic, while the phase itself may wander
+// off the track's by cycles over a long file.
+PhaseSpline summedAdvance(const std::vector<Component>& components, const HumTrack& track)
+{
+    const std::size_t windows = components.front().phase.size();
+    std::vector<PhaseSpline::Measurement> measurements;
+    double cycles = 0.0;
+    for (std::size_t w = 1; w < windows; ++w)
+    {
+        double advance = 0.0, weight = 0.0, windowWeight = 0.0;
+        for (const Component& c : components)
+        {
+            const double now = c.weight[w], before = c.weight[w - 1];
+            if (now <= 0.0 || before <= 0.0)
+                continue;
+            const double k = c.number;
+            // Variance of the difference: the sum of both windows'.
+            const double pair = k * k * now * before / (now + before);
+            advance += pair * wrapped(c.phase[w] - c.phase[w - 1]) / k;
+            weight += pair;
+            windowWeight += k * k * now;
+        }
+        if (weight > 0.0)
+            cycles += advance / weight;
+        if (windowWeight > 0.0)
+            measurements.push_back({HarmonicWindows::centreSeconds(w), cycles, windowWeight});
+    }
+    PhaseSpline start(track.points(), track.hopSeconds);
+    start.fit(measurements, correctionSpread, slopeSpread);
+    return start;
+}
+
 // The phase (cycles of the fundamental) that the hum has beyond the track's, as a spline over
 // the track's points. Weighted Gauss-Newton steps on the wrapped residuals, the highest
 // harmonic used rising as the phase settles, so that no harmonic's phase is ever unwrapped.
 PhaseSpline measuredCorrection(std::vector<Component>& components, const HumTrack& track)
 {
-    PhaseSpline correction(track.points(), track.hopSeconds);
     if (components.empty())
-        return correction;
+        return PhaseSpline(track.points(), track.hopSeconds);
+    PhaseSpline correction = summedAdvance(components, track);
     const std::size_t windows = components.front().phase.size();
-    std::vector<double> at(windows, 0.0);
-    std::vector<PhaseSpline::Measurement> measurements(windows);
+    const std::size_t channels = components.back().channel + 1;
+    // Per window and channel: the correction where the window measures, and what it measures.
+    std::vector<double> at(windows * channels, 0.0);
+    std::vector<PhaseSpline::Measurement> measurements(windows * channels);
     bool first = true;
     const int highest = components.back().number;
     for (const int stage : stages)
@@ -166,33 +213,40 @@ PhaseSpline measuredCorrection(std::vector<Component>& components, const HumTrac
                                          [&](const Component& c) { return c.number <= stage; });
         for (int step = 0; anyUsed && step < 2; ++step)
         {
-            for (std::size_t w = 0; w < windows; ++w)
-                at[w] = correction.at(HarmonicWindows::centreSeconds(w));
+            for (std::size_t c = 0; c < channels; ++c)
+                for (std::size_t w = 0; w < windows; ++w)
+                    at[w * channels + c] = correction.at(components[c].seconds[w]);
             for (Component& c : components)
             {
                 std::complex<double> sum = 0.0;
                 for (std::size_t w = 0; w < windows; ++w)
-                    sum += c.weight[w] * std::polar(1.0, turn * (c.phase[w] - c.number * at[w]));
+                    sum += c.weight[w] *
+                           std::polar(
+                               1.0, turn * (c.phase[w] - c.number * at[w * channels + c.channel]));
                 c.offset = std::arg(sum) / turn;
             }
-            for (std::size_t w = 0; w < windows; ++w)
+            std::vector<double> pull(windows * channels, 0.0), weight(windows * channels, 0.0);
+            for (const Component& c : components)
             {
-                double pull = 0.0, weight = 0.0;
-                for (const Component& c : components)
+                if (c.number > stage)
+                    continue;
+                for (std::size_t w = 0; w < windows; ++w)
                 {
-                    if (c.number > stage || c.weight[w] <= 0.0)
+                    if (c.weight[w] <= 0.0)
                         continue;
-                    const double residual = wrapped(c.phase[w] - c.number * at[w] - c.offset);
+                    const std::size_t i = w * channels + c.channel;
+                    const double residual = wrapped(c.phase[w] - c.number * at[i] - c.offset);
                     const double deviations = std::fabs(residual) * std::sqrt(c.weight[w]);
-                    const double w8 =
-                        c.weight[w] *
-                        (first || deviations <= outlierSpread ? 1.0 : outlierSpread / deviations);
-                    pull += w8 * c.number * residual;
-                    weight += w8 * c.number * c.number;
+                    // Far outliers lose their pull altogether.
+                    const double spread = deviations / outlierSpread;
+                    const double w8 = c.weight[w] / (first ? 1.0 : 1.0 + spread * spread);
+                    pull[i] += w8 * c.number * residual;
+                    weight[i] += w8 * c.number * c.number;
                 }
-                measurements[w] = {HarmonicWindows::centreSeconds(w),
-                                   weight > 0.0 ? at[w] + pull / weight : 0.0, weight};
             }
+            for (std::size_t i = 0; i < measurements.size(); ++i)
+                measurements[i] = {components[i % channels].seconds[i / channels],
+                                   weight[i] > 0.0 ? at[i] + pull[i] / weight[i] : 0.0, weight[i]};
             correction.fit(measurements, correctionSpread, slopeSpread);
             first = false;
         }
@@ -210,16 +264,13 @@ bool HumPhaseFollower::follow(SampleSource& source, HumTrack& track)
     const std::vector<int> harmonics = strongestHarmonics(track);
     if (harmonics.empty())
         return false;
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        std::vector<Component> measured =
-            components(HarmonicWindows::measure(source, track, harmonics), track);
-        if (pass == 0 && typicalSpread(measured) > trustedSpread)
-            return false;
-        const PhaseSpline correction = measuredCorrection(measured, track);
-        for (std::size_t p = 0; p < track.points(); ++p)
-            track.fundamental[p] +=
-                std::clamp(correction.slopeAt(p), -largestCorrection, largestCorrection);
-    }
+    std::vector<Component> measured =
+        components(HarmonicWindows::measure(source, track, harmonics), track);
+    if (typicalSpread(measured) > trustedSpread)
+        return false;
+    const PhaseSpline correction = measuredCorrection(measured, track);
+    for (std::size_t p = 0; p < track.points(); ++p)
+        track.fundamental[p] +=
+            std::clamp(correction.slopeAt(p), -largestCorrection, largestCorrection);
     return true;
 }

@@ -6,15 +6,15 @@
 // harmonic's own phase is measured against the track's in short windows (HarmonicWindows);
 // their phases, k times the fundamental's, are combined and smoothed with the fact that
 // mains moves slowly, and the points are set so that the phase integrated from them follows
-// the hum's (PhaseSpline). Twice: the second time along the track the first one made. A track
-// that holds still is left exactly as it is.
+// the hum's (PhaseSpline). A track that holds still is left exactly as it is, and so is one
+// whose hum is too faint to give its phase.
 
 class SampleSource;
 struct HumTrack;
 
 namespace HumPhaseFollower
 {
-// Reads the source again from its start (twice) where the track moves; returns whether it
-// changed the track's fundamental.
+// Reads the source again from its start where the track moves; returns whether it changed the
+// track's fundamental.
 bool follow(SampleSource& source, HumTrack& track);
 } // namespace HumPhaseFollower

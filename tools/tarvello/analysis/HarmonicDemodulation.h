@@ -6,8 +6,9 @@
 //
 // The decimated signal is summed over blocks of two fundamental periods under a triangle
 // (a block every period), which puts double zeros on every other harmonic, then the blocks
-// under a Hann window of `spanSeconds`, one every `hopSeconds`. Only these numbers are kept,
-// never the audio.
+// under a Hann window of `spanSeconds`, one every `hopSeconds`, each block weighted by the
+// inverse of its power so that the programme's pauses carry the window. Only the windows'
+// numbers are kept, never the audio nor the blocks of more than one window.
 
 #include <complex>
 #include <cstddef>

@@ -193,8 +193,9 @@ PhaseSpline summedAdvance(const std::vector<Component>& components, const HumTra
 }
 
 // The phase (cycles of the fundamental) that the hum has beyond the track's, as a spline over
-// the track's points. Weighted Gauss-Newton steps on the wrapped residuals, the highest
-// harmonic used rising as the phase settles, so that no harmonic's phase is ever unwrapped.
+// the track's points. Weighted Gauss-Newton steps on the wrapped residuals, from the summed
+// advance and with the highest harmonic used rising as the phase settles, so that a harmonic
+// joins only once the phase is known to well within its cycle.
 PhaseSpline measuredCorrection(std::vector<Component>& components, const HumTrack& track)
 {
     if (components.empty())
@@ -213,6 +214,7 @@ PhaseSpline measuredCorrection(std::vector<Component>& components, const HumTrac
                                          [&](const Component& c) { return c.number <= stage; });
         for (int step = 0; anyUsed && step < 2; ++step)
         {
+            // The first harmonic's components are the channels', in order.
             for (std::size_t c = 0; c < channels; ++c)
                 for (std::size_t w = 0; w < windows; ++w)
                     at[w * channels + c] = correction.at(components[c].seconds[w]);
@@ -239,9 +241,9 @@ PhaseSpline measuredCorrection(std::vector<Component>& components, const HumTrac
                     const double deviations = std::fabs(residual) * std::sqrt(c.weight[w]);
                     // Far outliers lose their pull altogether.
                     const double spread = deviations / outlierSpread;
-                    const double w8 = c.weight[w] / (first ? 1.0 : 1.0 + spread * spread);
-                    pull[i] += w8 * c.number * residual;
-                    weight[i] += w8 * c.number * c.number;
+                    const double robust = c.weight[w] / (first ? 1.0 : 1.0 + spread * spread);
+                    pull[i] += robust * c.number * residual;
+                    weight[i] += robust * c.number * c.number;
                 }
             }
             for (std::size_t i = 0; i < measurements.size(); ++i)

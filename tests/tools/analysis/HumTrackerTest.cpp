@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -276,3 +278,28 @@ INSTANTIATE_TEST_SUITE_P(Generated, HumTrackerCases, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<TrackCase>& info)
                          { return std::string(info.param.name); });
 } // namespace
+
+// Where the hum drifts, the track's points follow it to a few thousandths of a hertz: windows of
+// seconds alone average the moving frequency and lag it by hundredths where the drift turns.
+TEST(HumTrackerDrift, FollowsASineDriftClosely)
+{
+    constexpr int rate = 48000;
+    constexpr double seconds = 30.0;
+    const HumShape shape = with(hum(50.0, 8, -45.0),
+                                [](HumShape& h)
+                                {
+                                    h.sineDriftHz = 0.1;
+                                    h.driftPeriod = 15.0;
+                                });
+    const TrackCase c{"", rate, 1, seconds, speechWithRoomTone(-20.0, -62.0, 2), shape};
+    const HumTrack track = analyse(c).track;
+    ASSERT_TRUE(track.found);
+    double worst = 0.0;
+    for (std::size_t p = 2; p + 2 < track.points(); ++p)
+    {
+        const double t = static_cast<double>(p) * track.hopSeconds;
+        worst = std::max(worst, std::fabs(track.fundamental[p] - humFundamentalAt(shape, t)));
+    }
+    std::printf("[ figures  ] furthest point from the drifting fundamental: %.4f Hz\n", worst);
+    EXPECT_LT(worst, 0.005);
+}

@@ -110,6 +110,22 @@ std::vector<DepthCase> depthCases()
         {"RandomWalkDrift", 48000, 1,
          with(comb(60.0, 16, -40.0), [](HumShape& s) { s.drift = randomWalk(0.1, 3u); }),
          Programme::speech, 40.0},
+        {"SineDriftAnalysedTrack", 48000, 1,
+         with(comb(50.0, 16, -40.0), [](HumShape& s)
+              { s.drift = [](double t) { return 0.1 * std::sin(twoPi * t / 15.0); }; }),
+         Programme::speech, 40.0, -20.0, 30.0, nullptr, true},
+        {"RandomWalkDriftAnalysedTrack", 48000, 1,
+         with(comb(60.0, 16, -40.0), [](HumShape& s) { s.drift = randomWalk(0.1, 3u); }),
+         Programme::speech, 40.0, -20.0, 30.0, nullptr, true},
+        // Each channel's hum with its own phase: the analysis measures the channels apart.
+        {"StereoDriftAnalysedTrack", 48000, 2,
+         with(comb(50.0, 12, -40.0),
+              [](HumShape& s)
+              {
+                  s.drift = randomWalk(0.1, 7u);
+                  s.channelPhase = 1.3;
+              }),
+         Programme::speech, 40.0, -20.0, 30.0, nullptr, true},
         {"Step12Db", 48000, 1,
          with(ground, [](HumShape& s) { s.gain = [](double t) { return t < 10.0 ? 1.0 : 4.0; }; }),
          Programme::speech, 35.0, -30.0},

@@ -4,6 +4,7 @@
 #include "tools/tarvello/analysis/CoherentComb.h"
 #include "tools/tarvello/analysis/CombScore.h"
 #include "tools/tarvello/analysis/Decimator.h"
+#include "tools/tarvello/analysis/HumPhaseFollower.h"
 #include "tools/tarvello/analysis/LineSpectrum.h"
 #include "tools/tarvello/analysis/PauseWeightedWindows.h"
 #include "tools/tarvello/analysis/PowerSpectrum.h"
@@ -416,6 +417,26 @@ void alignWithCoherentSums(const Measured& measured, const Path& path,
             fundamental[p] += shift[p] / shifts[p];
 }
 
+// The mean, lowest and highest fundamental where the hum is present.
+void summariseFundamental(HumAnalysis& analysis)
+{
+    const HumTrack& track = analysis.track;
+    double sum = 0.0;
+    std::size_t count = 0;
+    analysis.lowestFundamental = 1e9;
+    analysis.highestFundamental = 0.0;
+    for (std::size_t p = 0; p < track.points(); ++p)
+        if (track.present[p])
+        {
+            sum += track.fundamental[p];
+            ++count;
+            analysis.lowestFundamental = std::min(analysis.lowestFundamental, track.fundamental[p]);
+            analysis.highestFundamental =
+                std::max(analysis.highestFundamental, track.fundamental[p]);
+        }
+    analysis.meanFundamental = sum / static_cast<double>(count);
+}
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -614,18 +635,9 @@ HumAnalysis HumTracker::analyse(SampleSource& source, const SearchRange& range,
     }
     track.fundamental = smoothedFundamental(*chosen);
     alignWithCoherentSums(measured, *chosen, track.fundamental);
-    double sum = 0.0;
-    analysis.lowestFundamental = 1e9;
     for (std::size_t p = 0; p < points; ++p)
-    {
         track.present[p] = chosen->present[p] ? 1 : 0;
-        if (!track.present[p])
-            continue;
-        sum += track.fundamental[p];
-        analysis.lowestFundamental = std::min(analysis.lowestFundamental, track.fundamental[p]);
-        analysis.highestFundamental = std::max(analysis.highestFundamental, track.fundamental[p]);
-    }
-    analysis.meanFundamental = sum / static_cast<double>(chosen->presentPoints);
+    summariseFundamental(analysis);
     for (std::size_t p = 0; p < points;)
     {
         if (!track.present[p])
@@ -645,5 +657,7 @@ HumAnalysis HumTracker::analyse(SampleSource& source, const SearchRange& range,
                                         uint8_t{1}) != chosen->present.end();
     readHarmonics(measured, chosen->window, linesShowHum, analysis);
     track.found = !track.harmonics.empty();
+    if (HumPhaseFollower::follow(source, track))
+        summariseFundamental(analysis);
     return analysis;
 }

@@ -11,7 +11,9 @@
 //   when it lasts several seconds with the same harmonics, so a chord or a held note that
 //   happens to sit on a few multiples is no hum;
 // - the fundamental at each point is refined from the lines themselves, and each harmonic's
-//   level is read at each point.
+//   level is read at each point;
+// - where the fundamental moves, the source is read once more and the points are set from
+//   the hum's own phase (HumPhaseFollower), which windows of seconds cannot follow.
 // A steady line outside the search windows is reported as a tone, not as hum.
 
 #include "tools/tarvello/analysis/HumTrack.h"
@@ -56,8 +58,8 @@ public:
     // Where hum is present this long (in points), it is hum; shorter runs are not.
     static constexpr int shortestRun = 6;
 
-    // Reads the whole source from its start (the position is left at the end); throws
-    // AnalysisError for a source without channels or rate.
+    // Reads the whole source from its start, twice where the hum drifts (the position is left
+    // at the end); throws AnalysisError for a source without channels or rate.
     static HumAnalysis analyse(SampleSource& source, const SearchRange& range,
                                ProgressReport& progress);
 };

@@ -15,13 +15,14 @@ namespace
 constexpr double keepOwn = 100.0;
 // A line this far above the programme's scatter in its fits measures its frequency.
 constexpr double measurableSnr = 10.0;
-// How far (Hz) the track's fundamental may be from the hum's, as a standard error.
-constexpr double trackPrecision = 2e-4;
+// How far (Hz) the analysed track's fundamental may be from the hum's, as a standard error:
+// on steady hum it is often 5-20 mHz off, so a single strong line outweighs it.
+constexpr double trackError = 0.02;
 // The harmonics that stand out weigh less in the correction, measured again this often.
 constexpr int correctionRounds = 4;
-// An offset that turns the harmonic by far less than this over a long window is left to the
-// knots, which follow so slow a turn themselves.
-constexpr double leastTurn = 0.003; // cycles
+// An offset within this many standard errors of nothing is left to the knots, which follow so
+// slow a turn themselves: the track stands where nothing measured moves it.
+constexpr double leastSignificance = 3.0;
 // The search around the offset the long fits advance by a window apart: within 1 / the span
 // of the fits (the peak's width) or searchHz, on a grid of a quarter of that width, then by
 // golden sections.
@@ -160,6 +161,7 @@ struct OwnMeasure
     double offset = 0.0;
     double variance = 1e300; // Hz^2
     double snr = 0.0;        // the line's power over the programme's scatter, per fit
+    double line = 0.0;       // the power of the peak found
 };
 
 // Harmonic h's own offset near `coarse`, and its variance: a line's frequency measured by
@@ -216,8 +218,45 @@ OwnMeasure measureOwn(const QuietFits& quiet, int h, double coarse, double span,
     // less.
     const double above = std::pow(snr / measurableSnr, 4.0);
     own.snr = snr;
+    own.line = line;
     own.variance = (1.0 + 1.0 / above) / (2.0 * turn * turn * snr * independent * timeVariance);
     return own;
+}
+
+// The share of its own offset a harmonic keeps beside ratio x `correction`.
+double ownShare(const OwnMeasure& own, double ratio, double correction)
+{
+    const double distance = own.offset - ratio * correction;
+    return distance * distance / (distance * distance + keepOwn * own.variance);
+}
+
+struct Correction
+{
+    double value = 0.0;
+    double variance = 0.0; // Hz^2
+};
+
+// The fundamental's correction: own ~ ratio x correction, each harmonic weighed by its
+// precision, and less the further it stands out (a transformer's own offset).
+Correction commonCorrection(const std::vector<OwnMeasure>& own, const std::vector<double>& ratios)
+{
+    Correction correction;
+    for (int round = 0; round < correctionRounds; ++round)
+    {
+        double weighted = 0.0, weights = 0.0;
+        for (std::size_t h = 0; h < own.size(); ++h)
+        {
+            const double kept = round == 0 ? 0.0 : ownShare(own[h], ratios[h], correction.value);
+            const double weight = (1.0 - kept) / own[h].variance;
+            weighted += weight * ratios[h] * own[h].offset;
+            weights += weight * ratios[h] * ratios[h];
+        }
+        // The track itself is a measure of the fundamental, which only lines measured more
+        // precisely than it can move.
+        const double precision = weights + 1.0 / (trackError * trackError);
+        correction = {weighted / precision, 1.0 / precision};
+    }
+    return correction;
 }
 } // namespace
 
@@ -240,42 +279,36 @@ std::vector<double> refineFrequencies(const std::vector<FitSeries>& series,
     const auto lag =
         static_cast<std::size_t>(geometry.lengths[longest].blocks / geometry.lengths[longest].hop);
     const double shortOverlap = geometry.hopSeconds(0) / geometry.seconds(0);
+    const auto measure = [&](int h, double near)
+    { return measureOwn(quiet, h, near, span, shortOverlap); };
     std::vector<OwnMeasure> own(ratios.size());
     for (int h = 0; h < harmonics; ++h)
-        own[h] = measureOwn(quiet, h, advance(longFits, h, lag, geometry.hopSeconds(longest)), span,
-                            shortOverlap);
-    // The fundamental's correction: own ~ ratio x correction, each harmonic weighed by its
-    // precision, and less the further it stands out (a transformer's own offset).
-    const auto share = [&](int h, double correction)
-    {
-        const double distance = own[h].offset - ratios[h] * correction;
-        return distance * distance / (distance * distance + keepOwn * own[h].variance);
-    };
-    double correction = 0.0;
-    for (int round = 0; round < correctionRounds; ++round)
-    {
-        double weighted = 0.0, weights = 0.0;
-        for (int h = 0; h < harmonics; ++h)
-        {
-            const double weight = (round == 0 ? 1.0 : 1.0 - share(h, correction)) / own[h].variance;
-            weighted += weight * ratios[h] * own[h].offset;
-            weights += weight * ratios[h] * ratios[h];
-        }
-        // The track itself is a measure of the fundamental, which a correction needs strong
-        // lines to move.
-        correction = weighted / (weights + 1.0 / (trackPrecision * trackPrecision));
-    }
+        own[h] = measure(h, advance(longFits, h, lag, geometry.hopSeconds(longest)));
+    Correction correction = commonCorrection(own, ratios);
+    // A weak harmonic's advance is mostly the programme's, and a high one's aliases when the
+    // track is well off: each is searched again beside ratio x the correction the strong ones
+    // measured, and the higher of the two peaks is its line.
+    for (int h = 0; h < harmonics; ++h)
+        if (const OwnMeasure near = measure(h, ratios[h] * correction.value);
+            near.line > own[h].line)
+            own[h] = near;
+    correction = commonCorrection(own, ratios);
     for (int h = 0; h < harmonics; ++h)
     {
         // A harmonic the track did not find follows the correction only as far as it has a
         // line: without one its fits are the programme's, whose model must not turn with the
-        // hum.
-        const double presence =
-            tracked[h] ? 1.0 : own[h].snr * own[h].snr / (own[h].snr * own[h].snr + 1.0);
-        const double common = presence * ratios[h] * correction;
-        const double offset = common + share(h, correction) * (own[h].offset - common);
-        const double turns = offset * geometry.seconds(longest);
-        offsets[h] = offset * turns * turns / (turns * turns + leastTurn * leastTurn);
+        // hum. A line a few times above the programme's scatter follows it all the way.
+        const double line = std::pow(own[h].snr, 4.0);
+        const double presence = tracked[h] ? 1.0 : line / (line + 1.0);
+        const double common = presence * ratios[h] * correction.value;
+        const double kept = ownShare(own[h], ratios[h], correction.value);
+        const double offset = common + kept * (own[h].offset - common);
+        const double variance =
+            (1.0 - kept) * (1.0 - kept) * ratios[h] * ratios[h] * correction.variance +
+            kept * kept * own[h].variance;
+        const double significance =
+            offset * offset / (leastSignificance * leastSignificance * variance + 1e-300);
+        offsets[h] = offset * significance / (significance + 1.0);
     }
     return offsets;
 }

@@ -15,14 +15,19 @@ namespace
 constexpr double keepOwn = 100.0;
 // A line this far above the programme's scatter in its fits measures its frequency.
 constexpr double measurableSnr = 10.0;
-// How far (Hz) the analysed track's fundamental may be from the hum's, as a standard error:
-// on steady hum it is often 5-20 mHz off, so a single strong line outweighs it.
+// The analysed track's fundamental against the hum's, as either of two standard errors (Hz):
+// where it follows the hum it is this close, but on steady hum it is often 5-20 mHz off. Which
+// holds is weighed by how far the lines say it is off, under prior odds that make them show it
+// off by several of their standard errors before it moves far: a strong line well away from
+// the track moves the fundamental all the way, a little scatter beside it moves it little.
+constexpr double trackPrecision = 2e-4;
 constexpr double trackError = 0.02;
+constexpr double trackOffOdds = 1e-3;
 // The harmonics that stand out weigh less in the correction, measured again this often.
 constexpr int correctionRounds = 4;
-// An offset within this many standard errors of nothing is left to the knots, which follow so
-// slow a turn themselves: the track stands where nothing measured moves it.
-constexpr double leastSignificance = 3.0;
+// An offset that turns the harmonic by far less than this over a long window is left to the
+// knots, which follow so slow a turn themselves.
+constexpr double leastTurn = 0.003; // cycles
 // The search around the offset the long fits advance by a window apart: within 1 / the span
 // of the fits (the peak's width) or searchHz, on a grid of a quarter of that width, then by
 // golden sections.
@@ -230,31 +235,44 @@ double ownShare(const OwnMeasure& own, double ratio, double correction)
     return distance * distance / (distance * distance + keepOwn * own.variance);
 }
 
-struct Correction
-{
-    double value = 0.0;
-    double variance = 0.0; // Hz^2
-};
-
 // The fundamental's correction: own ~ ratio x correction, each harmonic weighed by its
 // precision, and less the further it stands out (a transformer's own offset).
-Correction commonCorrection(const std::vector<OwnMeasure>& own, const std::vector<double>& ratios)
+double commonCorrection(const std::vector<OwnMeasure>& own, const std::vector<double>& ratios)
 {
-    Correction correction;
+    double correction = 0.0;
     for (int round = 0; round < correctionRounds; ++round)
     {
         double weighted = 0.0, weights = 0.0;
         for (std::size_t h = 0; h < own.size(); ++h)
         {
-            const double kept = round == 0 ? 0.0 : ownShare(own[h], ratios[h], correction.value);
+            const double kept = round == 0 ? 0.0 : ownShare(own[h], ratios[h], correction);
             const double weight = (1.0 - kept) / own[h].variance;
             weighted += weight * ratios[h] * own[h].offset;
             weights += weight * ratios[h] * ratios[h];
         }
-        // The track itself is a measure of the fundamental, which only lines measured more
-        // precisely than it can move.
-        const double precision = weights + 1.0 / (trackError * trackError);
-        correction = {weighted / precision, 1.0 / precision};
+        // The lines' measure m, of variance 1 / weights, under either standard error s of the
+        // track: the correction m / (1 + 1 / (weights s^2)), each weighed by how likely m is.
+        if (!(weights > 0.0))
+            return 0.0;
+        const double measured = weighted / weights;
+        const double tracks[] = {trackPrecision, trackError};
+        const double odds[] = {1.0, trackOffOdds};
+        double logLikelihood[2];
+        for (int t = 0; t < 2; ++t)
+        {
+            const double variance = 1.0 / weights + tracks[t] * tracks[t];
+            logLikelihood[t] =
+                std::log(odds[t]) - 0.5 * (measured * measured / variance + std::log(variance));
+        }
+        const double most = std::max(logLikelihood[0], logLikelihood[1]);
+        double total = 0.0, likelihoods = 0.0;
+        for (int t = 0; t < 2; ++t)
+        {
+            const double likelihood = std::exp(logLikelihood[t] - most);
+            total += likelihood * weighted / (weights + 1.0 / (tracks[t] * tracks[t]));
+            likelihoods += likelihood;
+        }
+        correction = total / likelihoods;
     }
     return correction;
 }
@@ -284,13 +302,12 @@ std::vector<double> refineFrequencies(const std::vector<FitSeries>& series,
     std::vector<OwnMeasure> own(ratios.size());
     for (int h = 0; h < harmonics; ++h)
         own[h] = measure(h, advance(longFits, h, lag, geometry.hopSeconds(longest)));
-    Correction correction = commonCorrection(own, ratios);
+    double correction = commonCorrection(own, ratios);
     // A weak harmonic's advance is mostly the programme's, and a high one's aliases when the
     // track is well off: each is searched again beside ratio x the correction the strong ones
     // measured, and the higher of the two peaks is its line.
     for (int h = 0; h < harmonics; ++h)
-        if (const OwnMeasure near = measure(h, ratios[h] * correction.value);
-            near.line > own[h].line)
+        if (const OwnMeasure near = measure(h, ratios[h] * correction); near.line > own[h].line)
             own[h] = near;
     correction = commonCorrection(own, ratios);
     for (int h = 0; h < harmonics; ++h)
@@ -300,15 +317,11 @@ std::vector<double> refineFrequencies(const std::vector<FitSeries>& series,
         // hum. A line a few times above the programme's scatter follows it all the way.
         const double line = std::pow(own[h].snr, 4.0);
         const double presence = tracked[h] ? 1.0 : line / (line + 1.0);
-        const double common = presence * ratios[h] * correction.value;
-        const double kept = ownShare(own[h], ratios[h], correction.value);
-        const double offset = common + kept * (own[h].offset - common);
-        const double variance =
-            (1.0 - kept) * (1.0 - kept) * ratios[h] * ratios[h] * correction.variance +
-            kept * kept * own[h].variance;
-        const double significance =
-            offset * offset / (leastSignificance * leastSignificance * variance + 1e-300);
-        offsets[h] = offset * significance / (significance + 1.0);
+        const double common = presence * ratios[h] * correction;
+        const double offset =
+            common + ownShare(own[h], ratios[h], correction) * (own[h].offset - common);
+        const double turns = offset * geometry.seconds(longest);
+        offsets[h] = offset * turns * turns / (turns * turns + leastTurn * leastTurn);
     }
     return offsets;
 }

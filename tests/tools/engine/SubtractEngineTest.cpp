@@ -99,6 +99,12 @@ std::vector<DepthCase> depthCases()
          with(comb(50.0, 12, -35.0),
               [](HumShape& s) { s.beside = [](int k) { return k % 2 ? 0.04 : -0.03; }; }),
          Programme::speech, 50.0, -30.0},
+        // Its lines beside harmonics that also turn with a track 20 mHz high: the higher ones
+        // turn by more than the long fits tell apart.
+        {"TransformerTrackOff", 48000, 1,
+         with(comb(50.0, 12, -35.0),
+              [](HumShape& s) { s.beside = [](int k) { return k % 2 ? 0.04 : -0.03; }; }),
+         Programme::speech, 50.0, -30.0, 20.0, offBy(0.02)},
         // 0.3 mHz: about as far off as the analysis' track comes under speech; at the 40th
         // harmonic it turns the hum by a twentieth of a cycle over a long window.
         {"Buzz40HarmonicsTrackOff", 48000, 1, comb(60.0, 40, -30.0), Programme::speech, 70.0, -20.0,

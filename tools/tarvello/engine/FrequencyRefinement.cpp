@@ -293,19 +293,29 @@ std::vector<double> refineFrequencies(const std::vector<FitSeries>& series,
     if (longFits.windows() < 2 || span < 2.0 * geometry.seconds(longest))
         return offsets;
     const QuietFits quiet = quietFits(shortFits, geometry, longFits, longest);
-    // Windows a whole length apart, so that their programme is independent.
-    const auto lag =
-        static_cast<std::size_t>(geometry.lengths[longest].blocks / geometry.lengths[longest].hop);
+    // Windows a whole length apart, so that their programme is independent. The long fits'
+    // advance is the finer, but aliases beyond half a turn over their lag (an eighth of a hertz);
+    // the short fits', ten times coarser, tell which of its aliases is the line's.
+    const auto lagOf = [&](int length)
+    { return geometry.lengths[length].blocks / geometry.lengths[length].hop; };
+    const auto coarse = [&](int h)
+    {
+        const double wide =
+            advance(shortFits, h, static_cast<std::size_t>(lagOf(0)), geometry.hopSeconds(0));
+        const double fine = advance(longFits, h, static_cast<std::size_t>(lagOf(longest)),
+                                    geometry.hopSeconds(longest));
+        const double alias = 1.0 / geometry.seconds(longest);
+        return fine + alias * std::round((wide - fine) / alias);
+    };
     const double shortOverlap = geometry.hopSeconds(0) / geometry.seconds(0);
     const auto measure = [&](int h, double near)
     { return measureOwn(quiet, h, near, span, shortOverlap); };
     std::vector<OwnMeasure> own(ratios.size());
     for (int h = 0; h < harmonics; ++h)
-        own[h] = measure(h, advance(longFits, h, lag, geometry.hopSeconds(longest)));
+        own[h] = measure(h, coarse(h));
     double correction = commonCorrection(own, ratios);
-    // A weak harmonic's advance is mostly the programme's, and a high one's aliases when the
-    // track is well off: each is searched again beside ratio x the correction the strong ones
-    // measured, and the higher of the two peaks is its line.
+    // A weak harmonic's advance is mostly the programme's: each is searched again beside ratio x
+    // the correction the strong ones measured, and the higher of the two peaks is its line.
     for (int h = 0; h < harmonics; ++h)
         if (const OwnMeasure near = measure(h, ratios[h] * correction); near.line > own[h].line)
             own[h] = near;

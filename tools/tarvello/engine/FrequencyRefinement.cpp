@@ -235,17 +235,23 @@ double ownShare(const OwnMeasure& own, double ratio, double correction)
     return distance * distance / (distance * distance + keepOwn * own.variance);
 }
 
+struct Correction
+{
+    double value = 0.0;
+    double trackOff = 0.0; // how likely the lines make it that the track is well off
+};
+
 // The fundamental's correction: own ~ ratio x correction, each harmonic weighed by its
 // precision, and less the further it stands out (a transformer's own offset).
-double commonCorrection(const std::vector<OwnMeasure>& own, const std::vector<double>& ratios)
+Correction commonCorrection(const std::vector<OwnMeasure>& own, const std::vector<double>& ratios)
 {
-    double correction = 0.0;
+    Correction correction;
     for (int round = 0; round < correctionRounds; ++round)
     {
         double weighted = 0.0, weights = 0.0;
         for (std::size_t h = 0; h < own.size(); ++h)
         {
-            const double kept = round == 0 ? 0.0 : ownShare(own[h], ratios[h], correction);
+            const double kept = round == 0 ? 0.0 : ownShare(own[h], ratios[h], correction.value);
             const double weight = (1.0 - kept) / own[h].variance;
             weighted += weight * ratios[h] * own[h].offset;
             weights += weight * ratios[h] * ratios[h];
@@ -253,7 +259,7 @@ double commonCorrection(const std::vector<OwnMeasure>& own, const std::vector<do
         // The lines' measure m, of variance 1 / weights, under either standard error s of the
         // track: the correction m / (1 + 1 / (weights s^2)), each weighed by how likely m is.
         if (!(weights > 0.0))
-            return 0.0;
+            return {};
         const double measured = weighted / weights;
         const double tracks[] = {trackPrecision, trackError};
         const double odds[] = {1.0, trackOffOdds};
@@ -265,14 +271,15 @@ double commonCorrection(const std::vector<OwnMeasure>& own, const std::vector<do
                 std::log(odds[t]) - 0.5 * (measured * measured / variance + std::log(variance));
         }
         const double most = std::max(logLikelihood[0], logLikelihood[1]);
-        double total = 0.0, likelihoods = 0.0;
+        double total = 0.0, likelihoods = 0.0, off = 0.0;
         for (int t = 0; t < 2; ++t)
         {
             const double likelihood = std::exp(logLikelihood[t] - most);
             total += likelihood * weighted / (weights + 1.0 / (tracks[t] * tracks[t]));
             likelihoods += likelihood;
+            off = likelihood;
         }
-        correction = total / likelihoods;
+        correction = {total / likelihoods, off / likelihoods};
     }
     return correction;
 }
@@ -313,11 +320,12 @@ std::vector<double> refineFrequencies(const std::vector<FitSeries>& series,
     std::vector<OwnMeasure> own(ratios.size());
     for (int h = 0; h < harmonics; ++h)
         own[h] = measure(h, coarse(h));
-    double correction = commonCorrection(own, ratios);
+    Correction correction = commonCorrection(own, ratios);
     // A weak harmonic's advance is mostly the programme's: each is searched again beside ratio x
     // the correction the strong ones measured, and the higher of the two peaks is its line.
     for (int h = 0; h < harmonics; ++h)
-        if (const OwnMeasure near = measure(h, ratios[h] * correction); near.line > own[h].line)
+        if (const OwnMeasure near = measure(h, ratios[h] * correction.value);
+            near.line > own[h].line)
             own[h] = near;
     correction = commonCorrection(own, ratios);
     for (int h = 0; h < harmonics; ++h)
@@ -327,11 +335,14 @@ std::vector<double> refineFrequencies(const std::vector<FitSeries>& series,
         // hum. A line a few times above the programme's scatter follows it all the way.
         const double line = std::pow(own[h].snr, 4.0);
         const double presence = tracked[h] ? 1.0 : line / (line + 1.0);
-        const double common = presence * ratios[h] * correction;
+        const double common = presence * ratios[h] * correction.value;
         const double offset =
-            common + ownShare(own[h], ratios[h], correction) * (own[h].offset - common);
+            common + ownShare(own[h], ratios[h], correction.value) * (own[h].offset - common);
+        // Where the track is well off, the slow turn of a harmonic is its offset's, not the
+        // scatter's: it is kept whole.
         const double turns = offset * geometry.seconds(longest);
-        offsets[h] = offset * turns * turns / (turns * turns + leastTurn * leastTurn);
+        const double slow = turns * turns / (turns * turns + leastTurn * leastTurn);
+        offsets[h] = offset * (correction.trackOff + (1.0 - correction.trackOff) * slow);
     }
     return offsets;
 }

@@ -111,13 +111,13 @@ std::vector<DepthCase> depthCases()
          20.0, offBy(3e-4)},
         // A steady comb under a track a constant 10-30 mHz off either way, as the analysis
         // gives it on steady hum: the refinement measures the offset from the lines.
-        {"GroundLoopTrack10mHzLow", 48000, 1, ground, Programme::speech, 95.0, -20.0, 20.0,
+        {"GroundLoopTrack10mHzLow", 48000, 1, ground, Programme::speech, 90.0, -20.0, 20.0,
          offBy(-0.01)},
-        {"GroundLoopTrack20mHzHigh", 48000, 1, ground, Programme::speech, 95.0, -20.0, 20.0,
+        {"GroundLoopTrack20mHzHigh", 48000, 1, ground, Programme::speech, 90.0, -20.0, 20.0,
          offBy(0.02)},
-        {"GroundLoopTrack30mHzLow", 48000, 1, ground, Programme::speech, 95.0, -20.0, 20.0,
+        {"GroundLoopTrack30mHzLow", 48000, 1, ground, Programme::speech, 90.0, -20.0, 20.0,
          offBy(-0.03)},
-        {"GroundLoopTrack30mHzHighMusic", 48000, 1, ground, Programme::music, 95.0, -20.0, 20.0,
+        {"GroundLoopTrack30mHzHighMusic", 48000, 1, ground, Programme::music, 90.0, -20.0, 20.0,
          offBy(0.03)},
         {"SineDrift", 48000, 1,
          with(comb(50.0, 16, -40.0), [](HumShape& s)

@@ -225,8 +225,10 @@ TEST(SubtractSettling, CutsDeepWithinAFewTenthsOfASecondOfAStepAndOfTheStart)
     EXPECT_GE(atStart, 60.0);
 }
 
-// A note on the second harmonic, 0.2 Hz off it: passing through for a moment or held for
-// seconds, the model must not take it for hum, nor carry it into the stretches beside it.
+// A note on the second harmonic, exactly on it (where it keeps its phase as the hum does and
+// can outweigh the whole comb in the file) and 0.2 Hz off it: passing through for a moment or
+// held for seconds, the model must not take it for hum, nor carry it into the stretches beside
+// it.
 class SubtractGuard : public ::testing::TestWithParam<double>
 {
 };
@@ -237,30 +239,35 @@ TEST_P(SubtractGuard, LeavesANoteOnAHarmonic)
     constexpr double seconds = 20.0;
     const HumShape shape = comb(50.0, 8, -50.0);
     const Planar hum = makeHum(shape, rate, seconds, 1, 5u);
-    Planar note(1, std::vector<double>(static_cast<std::size_t>(seconds * rate)));
-    const double start = 8.0, length = GetParam(), frequency = 100.2;
-    for (std::size_t n = 0; n < note[0].size(); ++n)
-    {
-        const double t = static_cast<double>(n) / rate - start;
-        if (t < 0.0 || t > length)
-            continue;
-        const double envelope = std::min({1.0, t / 0.02, (length - t) / 0.05}) * std::exp(-0.1 * t);
-        for (int partial = 1; partial <= 4; ++partial)
-            note[0][n] += envelope * 0.1 / partial * std::sin(twoPi * partial * frequency * t);
-    }
     const HumTrack track = trackOf(shape, rate, seconds);
-    const PolarityResult result = polarity(note, hum, track);
-    const double margin = std::min(0.5, 0.15 * length);
-    const auto from = static_cast<std::size_t>((start + margin) * rate);
-    const auto to = static_cast<std::size_t>((start + length - margin) * rate);
-    const double change =
-        20.0 * std::log10(lineLevel(result.programme[0], rate, frequency, from, to) /
-                          lineLevel(note[0], rate, frequency, from, to));
-    // As a listener measures it: all that the output holds beyond the note.
-    const Planar left = sum(runEngine(sum(note, hum, 1.0), track), note, -1.0);
-    std::printf("[ figures  ] a note of %.1f s on a harmonic: %+.2f dB, hum removed %.1f dB\n",
-                length, change, ratioDb(hum, left));
-    EXPECT_LT(std::fabs(change), 1.0);
+    const double start = 8.0, length = GetParam();
+    for (const double frequency : {100.0, 100.2})
+    {
+        Planar note(1, std::vector<double>(static_cast<std::size_t>(seconds * rate)));
+        for (std::size_t n = 0; n < note[0].size(); ++n)
+        {
+            const double t = static_cast<double>(n) / rate - start;
+            if (t < 0.0 || t > length)
+                continue;
+            const double envelope =
+                std::min({1.0, t / 0.02, (length - t) / 0.05}) * std::exp(-0.1 * t);
+            for (int partial = 1; partial <= 4; ++partial)
+                note[0][n] += envelope * 0.1 / partial * std::sin(twoPi * partial * frequency * t);
+        }
+        const PolarityResult result = polarity(note, hum, track);
+        const double margin = std::min(0.5, 0.15 * length);
+        const auto from = static_cast<std::size_t>((start + margin) * rate);
+        const auto to = static_cast<std::size_t>((start + length - margin) * rate);
+        const double change =
+            20.0 * std::log10(lineLevel(result.programme[0], rate, frequency, from, to) /
+                              lineLevel(note[0], rate, frequency, from, to));
+        // As a listener measures it: all that the output holds beyond the note.
+        const Planar left = sum(runEngine(sum(note, hum, 1.0), track), note, -1.0);
+        std::printf("[ figures  ] a note of %.1f s at %.1f Hz on a harmonic: %+.2f dB, hum "
+                    "removed %.1f dB\n",
+                    length, frequency, change, ratioDb(hum, left));
+        EXPECT_LT(std::fabs(change), 1.0) << frequency << " Hz";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SubtractGuard, ::testing::Values(0.8, 1.5, 5.0),

@@ -19,6 +19,11 @@ constexpr double steadyAfterStep = 0.3; // |change| / |value| between the next t
 // step needs this share of the comb's weight.
 constexpr double harmonicStepDb = 3.0;
 constexpr double stepVotes = 0.5;
+// A harmonic moves with a change of the comb's level when it changes by this share of it (in
+// dB), and holds when its fit changes by this share of it at most (the programme's scatter
+// does not hold so still).
+constexpr double movingShare = 0.5;
+constexpr double holdingChange = 0.2;
 // A step found on the fits of every length is placed within this (seconds) on the short ones.
 constexpr double fineReach = 0.02;
 // Windows stay this far from a step, so one placed a little off does not reach across.
@@ -185,6 +190,30 @@ double stepShare(const ChannelFits& fits, const CommonLevel& level, std::size_t 
     return total > 0.0 ? agreeing / total : 0.0;
 }
 
+// Whether the comb's change of `changeDb` between windows `before` and `after` is one of a few
+// harmonics alone: those that held still outweigh those that moved with it. A note held
+// exactly on a harmonic keeps its phase as the hum does and can outweigh the whole comb in the
+// file, so that the comb's level would seem to step or fade wherever the note starts and
+// stops; the hum steps and fades as a whole. Each harmonic weighs by the lowest of its power
+// in the comb and its levels either side, which is the hum's own where a note starts or stops.
+bool heldByTheOthers(const ChannelFits& fits, const CommonLevel& level, std::size_t before,
+                     std::size_t after, double changeDb)
+{
+    double moving = 0.0, holding = 0.0;
+    for (int h = 0; h < fits.harmonics; ++h)
+    {
+        const double weight = std::min(
+            {level.weight[h], std::norm(fits.at(before, h)), std::norm(fits.at(after, h))});
+        const double change = fits.level(after, h) - fits.level(before, h);
+        if (change * changeDb > 0.0 && std::fabs(change) >= movingShare * std::fabs(changeDb))
+            moving += weight;
+        else if (magnitude(fits.at(after, h) - fits.at(before, h)) <=
+                 holdingChange * magnitude(fits.at(before, h)))
+            holding += weight;
+    }
+    return holding > moving;
+}
+
 // The comb's median level over short windows [from, to).
 double levelOver(const CommonLevel& level, std::size_t from, std::size_t to)
 {
@@ -315,7 +344,8 @@ std::vector<double> findSteps(const ChannelFits& fits, const CommonLevel& level,
         if (!peak)
             continue;
         const double sign = change[w] > 0 ? 1.0 : -1.0;
-        if (stepShare(fits, level, w - lag, w + lag, lag, sign) < stepVotes)
+        if (stepShare(fits, level, w - lag, w + lag, lag, sign) < stepVotes ||
+            heldByTheOthers(fits, level, w - lag, w + lag, change[w]))
             continue;
         // A step stays: the comb's level over a second either side differs as much (so none
         // is found within a second of the ends, where the short windows serve anyway).
@@ -354,7 +384,8 @@ std::vector<double> fadeRates(const ChannelFits& fits, const CommonLevel& level,
             std::fabs(std::arg(level.gain[w + lag] * std::conj(level.gain[w - lag]))) /
             (2.0 * std::numbers::pi);
         const double rate = change / (2.0 * static_cast<double>(lag) * hop);
-        if (turn < fadeTurn && std::fabs(rate) >= fadeRate)
+        if (turn < fadeTurn && std::fabs(rate) >= fadeRate &&
+            !heldByTheOthers(fits, level, w - lag, w + lag, change))
             rates[w] = rate;
     }
     // A fade runs on: a change of one sign over fadeWindows short windows in a row,
@@ -615,6 +646,19 @@ void knotValues(const std::vector<ChannelFits>& fits, const SegmentProgramme& pr
     }
 }
 
+// The comb's gain from knot `from` to knot `to` as it fades (`faded`, dB), never beyond what
+// its level (`common`, dB) changed between them: fades are told from the programme's coming
+// and going by their rate alone, and a rise taken for a fade with no fall taken for one after
+// it must not carry the hum under a note far above where it is.
+double fadeBetween(const std::vector<double>& faded, const std::vector<double>& common,
+                   std::size_t from, std::size_t to)
+{
+    const double change = common[to] - common[from];
+    const double db =
+        std::clamp(faded[to] - faded[from], std::min(0.0, change), std::max(0.0, change));
+    return std::pow(10.0, db / 20.0);
+}
+
 void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const CommonLevel& level,
                 const std::vector<double>& rates, const FitGeometry& geometry,
                 const std::vector<Knot>& knots, double from, double to, int64_t firstFrame,
@@ -635,11 +679,10 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
         common[i] = level.smooth[w];
         fading[i] = rates[w] > 0.0;
     }
-    // The comb's level where it fades, relative to the segment's start.
-    std::vector<double> faded(count, 1.0);
+    // The comb's level where it fades (dB), relative to the segment's start.
+    std::vector<double> faded(count, 0.0);
     for (std::size_t i = 1; i < count; ++i)
-        faded[i] =
-            faded[i - 1] * (fading[i] ? std::pow(10.0, (common[i] - common[i - 1]) / 20.0) : 1.0);
+        faded[i] = faded[i - 1] + (fading[i] ? common[i] - common[i - 1] : 0.0);
     std::vector<std::complex<double>> out(count * harmonics);
     std::vector<std::complex<double>> values(count);
     std::vector<ShortFit> inside;
@@ -684,12 +727,12 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
                  ++j)
                 if (!note[j])
                 {
-                    re.push_back(smooth[j].real() / faded[j]);
-                    im.push_back(smooth[j].imag() / faded[j]);
+                    const double gain = fadeBetween(faded, common, j, i);
+                    re.push_back(gain * smooth[j].real());
+                    im.push_back(gain * smooth[j].imag());
                 }
             if (!re.empty())
-                out[i * harmonics + h] =
-                    faded[i] * std::complex<double>(componentMedian(re), componentMedian(im));
+                out[i * harmonics + h] = {componentMedian(re), componentMedian(im)};
         }
     }
     const auto push = [&](int64_t frame, std::size_t knot)

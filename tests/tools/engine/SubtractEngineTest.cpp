@@ -13,6 +13,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 
 // The engine fed a hum known exactly under generated programme, with the track that describes
 // the hum, through the polarity trick: half the difference of the runs over programme + hum
@@ -316,6 +317,51 @@ TEST(SubtractProgramme, LeavesThePausesOfSpeechQuiet)
                 pausesDb, roomToneDb);
     // Below the room tone, which then covers it.
     EXPECT_LT(pausesDb, roomToneDb - 3.0);
+}
+
+// A track a little off, under programme that it takes for hum: a chord whose partials lie
+// exactly on its 7th and 14th harmonics swells in and out twice. Whatever the model makes of
+// that, it never puts into a harmonic more than the input holds there.
+TEST(SubtractBound, NeverAddsMoreToAHarmonicThanTheInputHolds)
+{
+    constexpr int rate = 48000;
+    constexpr double seconds = 30.0;
+    const HumShape shape = comb(50.0, 8, -45.0);
+    HumTrack track = trackOf(shape, rate, seconds);
+    offBy(-0.07)(track);
+    const double tracked = 49.93;
+    Planar input = makeHum(shape, rate, seconds, 1, 7u);
+    const auto hold = [&](double frequency, double amplitude, double from, double to)
+    {
+        for (auto n = static_cast<std::size_t>(from * rate);
+             n < static_cast<std::size_t>(to * rate); ++n)
+        {
+            const double t = static_cast<double>(n) / rate - from;
+            const double envelope = std::min({1.0, t / 0.08, (to - from - t) / 0.1});
+            input[0][n] += envelope * amplitude * std::sin(twoPi * frequency * t + 0.7);
+        }
+    };
+    for (const auto& [from, to] : {std::pair{5.0, 10.7}, std::pair{20.0, 22.2}})
+    {
+        hold(7.0 * tracked, 0.05, from, to);
+        hold(14.0 * tracked, 0.03, from, to);
+    }
+    const Planar output = runEngine(input, track);
+    const Planar removed = sum(input, output, -1.0);
+    for (int second = 0; second < static_cast<int>(seconds); ++second)
+    {
+        const auto from = static_cast<std::size_t>(second * rate);
+        const auto to = from + rate;
+        EXPECT_LT(ratioDb(output, input, from, to), 0.5) << second << " s";
+        for (int k = 1; k <= 16; ++k)
+        {
+            const double f = k * tracked;
+            // Beside lines 120 dB below full scale, a 1-s window's leakage.
+            EXPECT_LT(lineLevel(removed[0], rate, f, from, to),
+                      2.0 * lineLevel(input[0], rate, f, from, to) + 1e-6)
+                << "harmonic " << k << " at " << second << " s";
+        }
+    }
 }
 
 // Steady tones beside the harmonics keep their level, and a tone 2 Hz beside one grows no new

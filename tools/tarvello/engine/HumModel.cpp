@@ -2,6 +2,7 @@
 
 #include "tools/tarvello/engine/FrequencyRefinement.h"
 #include "tools/tarvello/engine/Median.h"
+#include "tools/tarvello/engine/ModelBound.h"
 #include "tools/tarvello/engine/ProgrammeLevel.h"
 #include "tools/tarvello/engine/QuietFit.h"
 
@@ -660,9 +661,9 @@ double fadeBetween(const std::vector<double>& faded, const std::vector<double>& 
 }
 
 void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const CommonLevel& level,
-                const std::vector<double>& rates, const FitGeometry& geometry,
-                const std::vector<Knot>& knots, double from, double to, int64_t firstFrame,
-                int64_t lastFrame)
+                const InputLevels& input, const std::vector<double>& rates,
+                const FitGeometry& geometry, const std::vector<Knot>& knots, double from, double to,
+                int64_t firstFrame, int64_t lastFrame)
 {
     const int harmonics = fits[0].harmonics;
     const std::size_t count = knots.size();
@@ -735,6 +736,13 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
                 out[i * harmonics + h] = {componentMedian(re), componentMedian(im)};
         }
     }
+    std::vector<KnotSpan> spans;
+    for (const Knot& knot : knots)
+    {
+        const double half = 0.5 * geometry.seconds(knot.length);
+        spans.push_back({knot.seconds - half, knot.seconds + half});
+    }
+    boundByInput(out, spans, input);
     const auto push = [&](int64_t frame, std::size_t knot)
     {
         model.frames.push_back(frame);
@@ -751,6 +759,15 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
     }
     push(lastFrame, count - 1);
 }
+InputLevels inputLevels(const ChannelFits& shortFits, const FitGeometry& geometry)
+{
+    InputLevels levels{shortFits.harmonics, geometry.centre(0, 0), geometry.hopSeconds(0), {}};
+    levels.magnitude.reserve(shortFits.value.size());
+    for (const std::complex<double>& value : shortFits.value)
+        levels.magnitude.push_back(magnitude(value));
+    return levels;
+}
+
 // Whether the short fits show the comb at least gapDb below its level in the gapSpan seconds
 // either side of `gap` (a point the track misses at the file's end, say, is not a gap).
 bool bearsOut(const CommonLevel& level, const FitGeometry& geometry, const HumGap& gap)
@@ -784,6 +801,7 @@ HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry
         for (int l = 0; l < static_cast<int>(series.size()); ++l)
             fits.push_back(channelFits(series[l], geometry, l, c, model.frequencyOffsets));
         const CommonLevel level = commonLevel(fits[0], fits.back());
+        const InputLevels input = inputLevels(fits[0], geometry);
         channel.steps = findSteps(fits[1], commonLevel(fits[1], fits.back()), 1, fits, geometry);
         // Where the track says the hum starts or stops, placed exactly on the fits.
         // The gaps the fits bear out: the comb there well below its level beside them.
@@ -841,7 +859,7 @@ HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry
                 }
                 continue;
             }
-            addSegment(channel, fits, level, rates, geometry,
+            addSegment(channel, fits, level, input, rates, geometry,
                        segmentKnots(geometry, series, rates, from, to), from, to, first, last);
         }
         model.channels.push_back(std::move(channel));

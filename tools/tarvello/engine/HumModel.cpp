@@ -20,9 +20,9 @@ constexpr double steadyAfterStep = 0.3; // |change| / |value| between the next t
 // step needs this share of the comb's weight.
 constexpr double harmonicStepDb = 3.0;
 constexpr double stepVotes = 0.5;
-// A harmonic moves with a change of the comb's level when it changes by this share of it (in
-// dB), and holds when its fit changes by this share of it at most (the programme's scatter
-// does not hold so still).
+// A harmonic moves with a change of the comb's level when its own level changes by this share
+// of the comb's (in dB), and holds still when its fit changes by this share of the fit at most
+// (programme does not hold so still).
 constexpr double movingShare = 0.5;
 constexpr double holdingChange = 0.2;
 // A step found on the fits of every length is placed within this (seconds) on the short ones.
@@ -759,15 +759,6 @@ void addSegment(ChannelModel& model, const std::vector<ChannelFits>& fits, const
     }
     push(lastFrame, count - 1);
 }
-InputLevels inputLevels(const ChannelFits& shortFits, const FitGeometry& geometry)
-{
-    InputLevels levels{shortFits.harmonics, geometry.centre(0, 0), geometry.hopSeconds(0), {}};
-    levels.magnitude.reserve(shortFits.value.size());
-    for (const std::complex<double>& value : shortFits.value)
-        levels.magnitude.push_back(magnitude(value));
-    return levels;
-}
-
 // Whether the short fits show the comb at least gapDb below its level in the gapSpan seconds
 // either side of `gap` (a point the track misses at the file's end, say, is not a gap).
 bool bearsOut(const CommonLevel& level, const FitGeometry& geometry, const HumGap& gap)
@@ -801,7 +792,8 @@ HumModel HumModel::build(const std::vector<FitSeries>& series, const FitGeometry
         for (int l = 0; l < static_cast<int>(series.size()); ++l)
             fits.push_back(channelFits(series[l], geometry, l, c, model.frequencyOffsets));
         const CommonLevel level = commonLevel(fits[0], fits.back());
-        const InputLevels input = inputLevels(fits[0], geometry);
+        const InputLevels input{fits[0].harmonics, fits[0].windows, geometry.centre(0, 0),
+                                geometry.hopSeconds(0), fits[0].value.data()};
         channel.steps = findSteps(fits[1], commonLevel(fits[1], fits.back()), 1, fits, geometry);
         // Where the track says the hum starts or stops, placed exactly on the fits.
         // The gaps the fits bear out: the comb there well below its level beside them.

@@ -20,7 +20,11 @@
 // - each harmonic's knots are averaged over their neighbours, leaving out the fits far from
 //   the neighbours' median;
 // - a harmonic 12 dB above its usual level in its segment for 2 s or more carries a note,
-//   not hum: the hum under it is taken from the knots around it.
+//   not hum: the hum under it is taken from the knots around it;
+// - a step or fade of the comb's level is the hum's only where the harmonics that held still
+//   do not outweigh those that moved (a note exactly on a harmonic moves that one alone);
+// - no knot holds more of a harmonic than the input's own short fits around it, with a
+//   margin (ModelBound).
 
 #include "tools/tarvello/engine/FitGeometry.h"
 #include "tools/tarvello/engine/WindowFits.h"

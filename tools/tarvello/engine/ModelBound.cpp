@@ -15,7 +15,7 @@ void boundByInput(std::vector<std::complex<double>>& amplitudes, const std::vect
                   const InputLevels& input)
 {
     const int harmonics = input.harmonics;
-    const std::size_t windows = input.windows();
+    const std::size_t windows = input.windows;
     if (windows == 0 || input.hop <= 0.0)
         return;
     std::vector<double> loudest(static_cast<std::size_t>(harmonics));
@@ -30,7 +30,8 @@ void boundByInput(std::vector<std::complex<double>>& amplitudes, const std::vect
         std::fill(loudest.begin(), loudest.end(), 0.0);
         for (std::size_t w = first; w <= std::max(first, end); ++w)
             for (int h = 0; h < harmonics; ++h)
-                loudest[h] = std::max(loudest[h], input.magnitude[w * harmonics + h]);
+                loudest[h] =
+                    std::max(loudest[h], std::sqrt(std::norm(input.fits[w * harmonics + h])));
         for (int h = 0; h < harmonics; ++h)
         {
             std::complex<double>& amplitude = amplitudes[k * harmonics + h];

@@ -9,18 +9,14 @@
 #include <cstddef>
 #include <vector>
 
-// The input's level at each harmonic, as the short windows read it.
+// The input's own fits at each harmonic, as the short windows read them.
 struct InputLevels
 {
     int harmonics = 0;
-    double firstCentre = 0.0;      // seconds: the first short window's centre
-    double hop = 0.0;              // seconds between short windows
-    std::vector<double> magnitude; // [window * harmonics + h]
-
-    std::size_t windows() const
-    {
-        return harmonics ? magnitude.size() / static_cast<std::size_t>(harmonics) : 0;
-    }
+    std::size_t windows = 0;
+    double firstCentre = 0.0;                   // seconds: the first short window's centre
+    double hop = 0.0;                           // seconds between short windows
+    const std::complex<double>* fits = nullptr; // [window * harmonics + h]
 };
 
 // A knot's window, in seconds.

@@ -100,12 +100,8 @@ FitEstimate steadyOrWindows(const HarmonicFit& fit)
     return scaled;
 }
 
-// Processing that takes the hum and leaves the programme alone (what was removed holds
-// nothing beside the line) leaves at the line the programme's own partials as well as the hum
-// left. Hum left follows the hum's phase: the stretches fitted whole keep as much of it as of
-// the hum before. A line after that they keep clearly less of (its phase wanders against the
-// hum's, so it adds only in power over the stretch) is the programme's: what the file after
-// holds there is no measured hum left, only a bound.
+// The processing took the hum and left the programme alone: what was removed holds next to
+// nothing of the programme a few hertz beside the lines, where a notch takes some of it.
 bool programmeLeftAlone(const std::vector<HarmonicFit>& fits)
 {
     std::vector<double> shares;
@@ -119,6 +115,12 @@ bool programmeLeftAlone(const std::vector<HarmonicFit>& fits)
     return *middle < leftAloneShare;
 }
 
+// Processing that takes the hum and leaves the programme alone (what was removed holds
+// nothing beside the line) leaves at the line the programme's own partials as well as the hum
+// left. Hum left follows the hum's phase: the stretches fitted whole keep as much of it as of
+// the hum before. A line after that they keep clearly less of (its phase wanders against the
+// hum's, so it adds only in power over the stretch) is the programme's: what the file after
+// holds there is no measured hum left, only a bound.
 bool programmeLineAfter(const HarmonicFit& fit)
 {
     const FitEstimate& even = fit.even;

@@ -31,6 +31,9 @@ constexpr double steadyScatter = 10.0;
 // this share of its power on average.
 constexpr double blockResponse = 0.774;
 constexpr double steadySeconds = 60.0; // the longest stretch fitted whole
+// The fits a few hertz beside the line (this many times the neighbours' offsets): past the
+// line's own spread, inside the notch widths of a notch.
+constexpr double awaySpacing = 4.0;
 
 using Complex = std::complex<double>;
 using Leaks = std::array<Complex, std::size(neighbours)>;
@@ -41,6 +44,7 @@ struct Totals
     double after = 0.0, afterFloor = 0.0, afterFloorSquares = 0.0;
     double afterUnsteady = 0.0;
     double removed = 0.0, removedFloor = 0.0, removedFloorSquares = 0.0;
+    double beforeAway = 0.0, removedAway = 0.0;
     double mass = 0.0; // of the windows, each by how much of it lies in the file
 
     // `overlapping`: the windows overlap by half.
@@ -61,6 +65,8 @@ struct Totals
             std::sqrt(shared * (1.0 + 1.0 / std::size(neighbours)) * afterFloorSquares) / mass;
         result.afterUnsteady = afterUnsteady / mass;
         result.removed = (removed - removedFloor) / mass;
+        result.beforeAway = beforeAway / mass;
+        result.removedAway = removedAway / mass;
         result.removedSpread =
             std::sqrt(shared * (1.0 + 1.0 / std::size(neighbours)) * removedFloorSquares) / mass;
         return result;
@@ -472,7 +478,7 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
         if (mass <= 0.0)
             return;
         // What of a line reaches the fits beside it, under each weighting.
-        const auto leaksOf = [&](const std::vector<double>& weights)
+        const auto leaksOf = [&](const std::vector<double>& weights, double spacing = 1.0)
         {
             Leaks leaks;
             double weight = 0.0;
@@ -482,14 +488,15 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
             {
                 Complex sum = 0.0;
                 for (std::size_t j = 0; j < perWindow; ++j)
-                    sum +=
-                        weights[j] * rotationAt(j, perWindow, first.blockSeconds(), neighbours[n]);
+                    sum += weights[j] *
+                           rotationAt(j, perWindow, first.blockSeconds(), spacing * neighbours[n]);
                 leaks[n] = sum / weight;
             }
             return leaks;
         };
         const Leaks evenLeaks = leaksOf(evenWeights);
         const Leaks levelLeaks = leaksOf(levelWeights);
+        const Leaks awayLeaks = leaksOf(evenWeights, awaySpacing);
         for (std::size_t h = 0; h < harmonics; ++h)
         {
             const std::size_t column = channel * harmonics + h;
@@ -543,6 +550,13 @@ std::vector<HarmonicFit> HarmonicFits::measure(SampleSource& before, SampleSourc
                     floorsBeside(amplitude, byLevel ? levelLeaks : evenLeaks, third, third, best)
                         .first;
                 total.removed += mass * fit(third, best);
+                if (!byLevel)
+                {
+                    const auto [beforeAway, removedAway] =
+                        floorsBeside(amplitude, awayLeaks, first, third, best, awaySpacing);
+                    total.beforeAway += mass * beforeAway;
+                    total.removedAway += mass * removedAway;
+                }
                 total.removedFloor += mass * floorRemoved;
                 total.removedFloorSquares += mass * floorRemoved * mass * floorRemoved;
                 total.mass += mass;

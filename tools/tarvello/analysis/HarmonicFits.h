@@ -43,6 +43,10 @@ struct FitEstimate
     // taken off. The programme both files share cancels there.
     double removed = 0.0;
     double removedSpread = 0.0; // the standard deviation of `removed`
+    // What the fits a few hertz beside the line hold, before and in what was removed: the
+    // programme there, and what the processing took of it (none where it takes the hum alone).
+    double beforeAway = 0.0;
+    double removedAway = 0.0;
 
     // `after` stands clear of its uncertainty.
     bool afterMeasurable() const;

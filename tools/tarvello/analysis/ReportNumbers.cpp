@@ -15,6 +15,13 @@ constexpr double silence = 1e-20;   // mean square: below this a file is digital
 constexpr double confidence = 2.0;  // standard deviations for a bound
 constexpr double steadyClear = 4.0; // x its floor: hum before that the long stretches may scale by
 constexpr double steadyKept = 0.5;  // of the hum before the long stretches must hold
+// What was removed holds less than this share of the programme a few hertz beside the lines
+// (the median over them): the processing took the hum and left the programme alone. A notch
+// takes a tenth or more there.
+constexpr double leftAloneShare = 0.02;
+// Of the share of the hum before the long stretches keep: a line after that they keep less of
+// does not follow the hum's phase.
+constexpr double coherentKept = 0.5;
 
 using Bands = std::vector<std::pair<double, double>>;
 
@@ -59,6 +66,7 @@ struct Measured
     double left;
     bool atMost;           // `left` is a bound
     bool programmeChanged; // and why: the processing changed the programme at the line
+    bool programmeLine;    // or the line after is the programme's own
 };
 
 // Processing that only takes hum away leaves no more at a line than the file before held, and
@@ -92,14 +100,47 @@ FitEstimate steadyOrWindows(const HarmonicFit& fit)
     return scaled;
 }
 
-Measured measuredLeft(const FitEstimate& even, const FitEstimate& weighted, double steadyBound)
+// The processing took the hum and left the programme alone: what was removed holds next to
+// nothing of the programme a few hertz beside the lines, where a notch takes some of it.
+bool programmeLeftAlone(const std::vector<HarmonicFit>& fits)
 {
-    const auto of = [](const FitEstimate& fit)
+    std::vector<double> shares;
+    for (const HarmonicFit& fit : fits)
+        if (fit.even.beforeAway > 0.0)
+            shares.push_back(fit.even.removedAway / fit.even.beforeAway);
+    if (shares.empty())
+        return false;
+    const auto middle = shares.begin() + static_cast<std::ptrdiff_t>(shares.size() / 2);
+    std::nth_element(shares.begin(), middle, shares.end());
+    return *middle < leftAloneShare;
+}
+
+// Processing that takes the hum and leaves the programme alone (what was removed holds
+// nothing beside the line) leaves at the line the programme's own partials as well as the hum
+// left. Hum left follows the hum's phase: the stretches fitted whole keep as much of it as of
+// the hum before. A line after that they keep clearly less of (its phase wanders against the
+// hum's, so it adds only in power over the stretch) is the programme's: what the file after
+// holds there is no measured hum left, only a bound.
+bool programmeLineAfter(const HarmonicFit& fit)
+{
+    const FitEstimate& even = fit.even;
+    const FitEstimate& steady = fit.steady;
+    if (even.before <= 0.0 || even.after <= 0.0)
+        return false;
+    const double keptBefore = steady.before / even.before;
+    const double keptAfter = steady.after / even.after;
+    return keptAfter < coherentKept * keptBefore;
+}
+
+Measured measuredLeft(const FitEstimate& even, const FitEstimate& weighted, double steadyBound,
+                      bool programmeLine)
+{
+    const auto of = [&](const FitEstimate& fit)
     {
         const bool changed = programmeChangedAtLine(fit);
-        const bool measurable = fit.afterMeasurable() && !changed;
-        return Measured{fit.before, measurable ? fit.after : fit.afterBound(), !measurable,
-                        changed};
+        const bool measurable = fit.afterMeasurable() && !changed && !programmeLine;
+        return Measured{fit.before, measurable ? fit.after : fit.afterBound(), !measurable, changed,
+                        programmeLine && !changed};
     };
     const Measured byLevel = of(weighted);
     const double evenLeast = even.after - confidence * even.afterSpread;
@@ -176,21 +217,29 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
     double weightedRemovedVariance = 0.0;
     double linesBefore = 0.0;
     double linesAfter = 0.0;
+    double rowsLeft = 0.0;       // what the rows say is left, measured or bound
+    bool programmeLines = false; // some line after is the programme's
+    const bool leftAlone = programmeLeftAlone(fits);
     for (const HarmonicFit& fit : fits)
     {
         const FitEstimate& w = fit.weighted;
         const bool hum =
             w.before > 0.0 && sineLevelDb(w.before) >= sineLevelDb(w.beforeFloor) + humClearDb;
         const FitEstimate steady = steadyOrWindows(fit);
-        const Measured measured = measuredLeft(fit.even, fit.weighted, steady.afterBound());
+        const Measured measured = measuredLeft(fit.even, fit.weighted, steady.afterBound(),
+                                               leftAlone && programmeLineAfter(fit));
         HarmonicComparison row{fit.number,
                                fit.number * numbers.fundamental,
                                hum,
                                sineLevelDb(measured.before),
                                sineLevelDb(measured.left),
-                               measured.atMost && !measured.programmeChanged,
+                               measured.atMost && !measured.programmeChanged &&
+                                   !measured.programmeLine,
                                measured.programmeChanged,
+                               measured.programmeLine,
                                measured.left < silence};
+        rowsLeft += measured.left;
+        programmeLines = programmeLines || (hum && measured.programmeLine);
         if (row.hum)
         {
             ++numbers.humHarmonics;
@@ -225,7 +274,14 @@ ReportNumbers ReportNumbers::compare(const PowerSpectrum& before, const PowerSpe
     evenTotal.removedSpread = std::sqrt(evenRemovedVariance);
     weightedTotal.removedSpread = std::sqrt(weightedRemovedVariance);
     steadyTotal.afterSpread = std::sqrt(steadyVariance);
-    const Measured total = measuredLeft(evenTotal, weightedTotal, steadyTotal.afterBound());
+    Measured total = measuredLeft(evenTotal, weightedTotal, steadyTotal.afterBound(), false);
+    // The total fits count the programme's own lines as hum left: the most it can be, and the
+    // rows' figures together may bound it deeper.
+    if (programmeLines)
+    {
+        total.atMost = true;
+        total.left = std::min(total.left, rowsLeft);
+    }
     numbers.humAfterAtMost = total.atMost;
     numbers.humBeforeDb = sineLevelDb(total.before);
     numbers.humAfterDb = sineLevelDb(total.left);

@@ -23,6 +23,9 @@ struct HarmonicComparison
     // The processing changed the programme at the line (the file after, or what was taken
     // from it, holds more there than the file before): afterDb is a bound.
     bool programmeChanged;
+    // The processing left the programme alone, and the line after does not follow the hum's
+    // phase: it is the programme's own, and afterDb a bound.
+    bool programmeLine;
     bool afterSilent; // the file after is digital silence there
 };
 

@@ -131,6 +131,7 @@ void writeMembers(JsonWriter& json, const ReportNumbers& numbers)
             level(json, "afterDbfs", row.afterSilent ? powerToDb(0.0) : row.afterDb);
             json.key("afterAtNoiseFloor").value(row.afterAtFloor);
             json.key("programmeChangedAtLine").value(row.programmeChanged);
+            json.key("programmeLineAfter").value(row.programmeLine);
         }
         json.endObject();
     }

@@ -65,6 +65,7 @@ std::string comparisonTable(const ReportNumbers& numbers)
                 "   %6d  %7.2f Hz  %8.1f  %8.1f  %+8.1f%s\n", row.number, row.frequency,
                 row.beforeDb, row.afterDb, row.afterDb - row.beforeDb,
                 row.programmeChanged ? "  (the programme changed at the line: at most this is left)"
+                : row.programmeLine  ? "  (the programme's own line: at most this is left)"
                 : row.afterAtFloor   ? "  (below what can be measured: at most this is left)"
                                      : "");
     }

@@ -303,3 +303,27 @@ TEST(HumTrackerDrift, FollowsASineDriftClosely)
     std::printf("[ figures  ] furthest point from the drifting fundamental: %.4f Hz\n", worst);
     EXPECT_LT(worst, 0.005);
 }
+
+// A clean steady hum lies anywhere between the frequency bins of the windows: the track must
+// not lean towards the nearest bin, nor let a noise peak near a high multiple place it.
+TEST(HumTrackerSteadyHum, TrackIsExactWhereverTheHumFallsBetweenBins)
+{
+    const double fundamentals[] = {49.9,   49.937, 49.968, 50.0, 50.021, 50.054, 50.083,
+                                   59.904, 59.94,  59.977, 60.0, 60.038, 60.071, 60.1};
+    for (const int rate : {44100, 48000})
+        for (const double fundamental : fundamentals)
+        {
+            const TrackCase c{"", rate, 1, 20.0, roomOnly(-62.0), hum(fundamental, 4, -60.0)};
+            const HumAnalysis analysis = analyse(c);
+            ASSERT_TRUE(analysis.track.found) << fundamental << " Hz at " << rate;
+            EXPECT_NEAR(analysis.meanFundamental, fundamental, 0.001) << "at " << rate;
+            // Each point's window has a few seconds of noise; those cut off by the file's
+            // ends have half of it.
+            for (std::size_t p = 0; p < analysis.track.points(); ++p)
+            {
+                const bool edge = p < 2 || p + 2 >= analysis.track.points();
+                EXPECT_NEAR(analysis.track.fundamental[p], fundamental, edge ? 0.008 : 0.003)
+                    << "at " << p << " s, " << rate;
+            }
+        }
+}

@@ -73,11 +73,17 @@ Refined refine(const std::vector<Match>& clear)
         return static_cast<double>(m.number) * m.number * snr;
     };
     // The weighted median first: a note's partial that happens to lie near a multiple is off
-    // the others' fundamental, and is left out of the mean.
+    // the others' fundamental, and is left out of the mean. The low harmonics decide it where
+    // there are any: one high line outweighs them all, and a noise peak within a high
+    // harmonic's tolerance would then place the fundamental.
+    const bool lowOnes = std::any_of(clear.begin(), clear.end(),
+                                     [](const Match& m) { return m.number <= lowHarmonics; });
     std::vector<std::pair<double, double>> estimates; // fundamental, weight
     double total = 0.0;
     for (const Match& m : clear)
     {
+        if (lowOnes && m.number > lowHarmonics)
+            continue;
         estimates.emplace_back(static_cast<double>(m.line.frequency) / m.number, weightOf(m));
         total += estimates.back().second;
     }

@@ -192,6 +192,15 @@ const TrackCase cases[] = {
      [](int rate, double seconds, int)
      { return mixed(organNote(rate, seconds, 65.41, -20.0), roomTone(rate, seconds, -65.0, 3)); },
      hum(50.04, 8, -50.0), 4},
+    // The loud note's partials lie on every seventh multiple of 49.93 Hz, a comb of their own
+    // that outscores the quiet hum's four lines.
+    {"HumUnderALoudNoteOnAMultiple", 48000, 2, 30.0,
+     [](int rate, double seconds, int channel)
+     {
+         return mixed(organNote(rate, seconds, 349.5, -14.0),
+                      roomTone(rate, seconds, -70.0, 3 + static_cast<unsigned>(channel)));
+     },
+     with(hum(50.0, 4, -62.0), [](HumShape& h) { h.channelPhase = 0.7; }), 4},
     {"SustainedPedalNoteOn55Hz", 48000, 1, 30.0,
      [](int rate, double seconds, int)
      { return mixed(organNote(rate, seconds, 55.0, -20.0), roomTone(rate, seconds, -65.0, 3)); },

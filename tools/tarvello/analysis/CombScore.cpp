@@ -16,6 +16,72 @@ constexpr int lowHarmonics = 6;
 // How far a hum line may lie off its multiple of the others' fundamental: its own precision.
 constexpr double agreement = 0.03; // Hz
 constexpr double agreementPerHarmonic = 0.002;
+constexpr int humOwn = 4; // the first harmonics, which no note's partials take
+
+// Harmonic k's line (on no fine grid) at each number; bit k of `lit` set where there is one.
+struct Lines
+{
+    const SpectralLine* at[mostHarmonics + 1] = {};
+    uint64_t lit = 0;
+    int count = 0;
+};
+
+Lines linesOn(const LineSpectrum& spectrum, double fundamental)
+{
+    Lines lines;
+    lines.count = harmonicsBelow(fundamental, spectrum.top());
+    for (int k = 1; k <= lines.count; ++k)
+    {
+        const SpectralLine* line = spectrum.lineNear(k * fundamental, tolerance(k));
+        if (line && !line->onFineGrid && line->prominenceDb >= countedFromDb)
+        {
+            lines.at[k] = line;
+            lines.lit |= uint64_t{1} << k;
+        }
+    }
+    return lines;
+}
+
+uint64_t notePartialsOf(const Lines& lines)
+{
+    const auto lit = [&](int k) { return (lines.lit >> k & 1) != 0; };
+    uint64_t note = 0;
+    // From every third harmonic up: hum from a transformer's core is all even harmonics, and
+    // a note on exactly twice the mains is rarer than that.
+    for (int m = 3; 3 * m <= lines.count; ++m)
+    {
+        // A gap between two multiples may hold a noise line or two where it is wide.
+        const int allowedBetween = (m - 1) / 3;
+        int runStart = 0;
+        int runLength = 0;
+        const auto close = [&]
+        {
+            if (runLength >= 3)
+                for (int j = 0; j < runLength; ++j)
+                    if (runStart + j * m > humOwn)
+                        note |= uint64_t{1} << (runStart + j * m);
+            runLength = 0;
+        };
+        for (int k = m; k <= lines.count; k += m)
+        {
+            if (!lit(k))
+            {
+                close();
+                continue;
+            }
+            int between = 0;
+            for (int i = k - m + 1; i < k; ++i)
+                between += lit(i);
+            if (runLength > 0 && between > allowedBetween)
+                close();
+            if (runLength == 0)
+                runStart = k;
+            ++runLength;
+        }
+        close();
+    }
+    return note;
+}
 } // namespace
 
 double tolerance(int number)
@@ -30,27 +96,28 @@ int harmonicsBelow(double fundamental, double top)
 
 double score(const LineSpectrum& spectrum, double fundamental)
 {
+    const Lines lines = linesOn(spectrum, fundamental);
+    const uint64_t note = notePartialsOf(lines);
     double total = 0.0;
-    const int count = harmonicsBelow(fundamental, spectrum.top());
-    for (int k = 1; k <= count; ++k)
-    {
-        const SpectralLine* line = spectrum.lineNear(k * fundamental, tolerance(k));
-        if (line && !line->onFineGrid)
-            total += std::clamp(line->prominenceDb - countedFromDb, 0.0, cappedDb);
-    }
+    for (int k = 1; k <= lines.count; ++k)
+        if (lines.at[k] && !(note >> k & 1))
+            total += std::min<double>(lines.at[k]->prominenceDb - countedFromDb, cappedDb);
     return total;
+}
+
+uint64_t notePartials(const LineSpectrum& spectrum, double fundamental)
+{
+    return notePartialsOf(linesOn(spectrum, fundamental));
 }
 
 std::vector<Match> matches(const LineSpectrum& spectrum, double fundamental, double minimumDb)
 {
+    const Lines lines = linesOn(spectrum, fundamental);
+    const uint64_t note = notePartialsOf(lines);
     std::vector<Match> found;
-    const int count = harmonicsBelow(fundamental, spectrum.top());
-    for (int k = 1; k <= count; ++k)
-    {
-        const SpectralLine* line = spectrum.lineNear(k * fundamental, tolerance(k));
-        if (line && !line->onFineGrid && line->prominenceDb >= minimumDb)
-            found.push_back({k, *line});
-    }
+    for (int k = 1; k <= lines.count; ++k)
+        if (lines.at[k] && !(note >> k & 1) && lines.at[k]->prominenceDb >= minimumDb)
+            found.push_back({k, *lines.at[k]});
     return found;
 }
 

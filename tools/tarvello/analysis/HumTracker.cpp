@@ -471,6 +471,10 @@ void readHarmonics(const Measured& measured, std::size_t window, bool linesShowH
     for (const uint8_t p : track.present)
         presentPoints += p;
     const int count = CombScore::harmonicsBelow(analysis.highestFundamental, measured.top);
+    // A held note's partials on multiples of the fundamental are no hum harmonics.
+    std::vector<uint64_t> notes(points);
+    for (std::size_t p = 0; p < points; ++p)
+        notes[p] = CombScore::notePartials(measured.spectra[p], track.fundamental[p]);
     for (int k = 1; k <= count; ++k)
     {
         HumTrack::Harmonic harmonic;
@@ -484,7 +488,7 @@ void readHarmonics(const Measured& measured, std::size_t window, bool linesShowH
         {
             const double f = k * track.fundamental[p];
             const SpectralLine* line = measured.spectra[p].lineNear(f, CombScore::tolerance(k));
-            const bool usable = line && !line->onFineGrid;
+            const bool usable = line && !line->onFineGrid && !(notes[p] >> k & 1);
             harmonic.levelDb[p] =
                 static_cast<float>(usable ? line->levelDb : measured.spectra[p].floorDb(f));
             if (!track.present[p])

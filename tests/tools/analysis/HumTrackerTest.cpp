@@ -52,6 +52,14 @@ std::vector<double> delayed(int rate, double from, std::vector<double> signal)
     return signal;
 }
 
+std::vector<double> exactRepeat(const std::vector<double>& bar, std::size_t length)
+{
+    std::vector<double> out(length);
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = bar[i % bar.size()];
+    return out;
+}
+
 HumShape hum(double fundamental, int harmonics, double levelDb)
 {
     HumShape shape;
@@ -226,6 +234,16 @@ const TrackCase cases[] = {
     {"AnExactLoop", 48000, 1, 30.0,
      [](int rate, double seconds, int) { return exactLoop(rate, seconds, 2.0, -18.0, 3); },
      std::nullopt},
+    // Two seconds of bass and music repeated: lines on a half-hertz grid, one of them on the
+    // search window's edge and another near twice it.
+    {"ABassLoopRepeated", 48000, 1, 30.0,
+     [](int rate, double seconds, int)
+     {
+         const std::vector<double> bar =
+             mixed(bassLine(rate, 2.0, -20.0, 1), exactLoop(rate, 2.0, 2.0, -24.0, 11));
+         return exactRepeat(bar, static_cast<std::size_t>(seconds * rate));
+     },
+     std::nullopt},
     // Loud music without a pause: the hum shows only in sums over many windows.
     {"ContinuousMusicOverHum40DbBelow", 48000, 1, 30.0,
      [](int rate, double seconds, int) {
@@ -277,9 +295,8 @@ const TrackCase cases[] = {
      },
      std::nullopt},
     {"MusicAlone", 48000, 1, 30.0,
-     [](int rate, double seconds, int) {
-         return musicLike(rate, seconds, -18.0, {49.0, 61.74, 55.0, 73.42, 41.2}, 2);
-     },
+     [](int rate, double seconds, int)
+     { return musicLike(rate, seconds, -18.0, {49.0, 61.74, 55.0, 73.42, 41.2}, 2); },
      std::nullopt},
 };
 

@@ -50,33 +50,34 @@ uint64_t notePartialsOf(const Lines& lines)
     // a note on exactly twice the mains is rarer than that.
     for (int m = 3; 3 * m <= lines.count; ++m)
     {
-        // A gap between two multiples may hold a noise line or two where it is wide.
-        const int allowedBetween = (m - 1) / 3;
-        int runStart = 0;
-        int runLength = 0;
+        uint64_t run = 0; // bit per member
+        int members = 0;
+        int last = 0;
         const auto close = [&]
         {
-            if (runLength >= 3)
-                for (int j = 0; j < runLength; ++j)
-                    if (runStart + j * m > humOwn)
-                        note |= uint64_t{1} << (runStart + j * m);
-            runLength = 0;
+            if (members >= 3)
+                note |= run & ~((uint64_t{1} << (humOwn + 1)) - 1);
+            run = 0;
+            members = 0;
         };
         for (int k = m; k <= lines.count; k += m)
         {
             if (!lit(k))
-            {
-                close();
                 continue;
+            // A partial the programme hid may leave one multiple out; a gap may hold a noise
+            // line or two where it is wide, but not the lines of a hum series.
+            if (members > 0)
+            {
+                const int gap = k - last;
+                int between = 0;
+                for (int i = last + 1; i < k; ++i)
+                    between += lit(i) && i % m != 0;
+                if (gap > 2 * m || between > (gap / m) * ((m - 1) / 3))
+                    close();
             }
-            int between = 0;
-            for (int i = k - m + 1; i < k; ++i)
-                between += lit(i);
-            if (runLength > 0 && between > allowedBetween)
-                close();
-            if (runLength == 0)
-                runStart = k;
-            ++runLength;
+            run |= uint64_t{1} << k;
+            ++members;
+            last = k;
         }
         close();
     }

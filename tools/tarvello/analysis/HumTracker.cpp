@@ -515,9 +515,11 @@ void readHarmonics(const Measured& measured, std::size_t window, bool linesShowH
                 coherence.push_back(segment->coherenceDb[static_cast<std::size_t>(k - 1)]);
         const bool followsPhase = !coherent.empty() && 2 * coherence.size() >= coherent.size();
         if (followsPhase &&
-            static_cast<double>(clearPoints) < harmonicShare * static_cast<double>(presentPoints))
+            (!linesShowHum ||
+             static_cast<double>(clearPoints) < harmonicShare * static_cast<double>(presentPoints)))
         {
-            // Programme hides the line in every window; its level is the sums'.
+            // Programme hides the line in every window, or hides the series so that the
+            // lines never show the hum; its level is the sums'.
             for (const CoherentComb::Segment* segment : coherent)
                 for (std::size_t p = segment->first; p <= segment->last && p < points; ++p)
                     harmonic.levelDb[p] = segment->levelDb[static_cast<std::size_t>(k - 1)];

@@ -52,6 +52,14 @@ std::vector<double> delayed(int rate, double from, std::vector<double> signal)
     return signal;
 }
 
+std::vector<double> exactRepeat(const std::vector<double>& bar, std::size_t length)
+{
+    std::vector<double> out(length);
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = bar[i % bar.size()];
+    return out;
+}
+
 HumShape hum(double fundamental, int harmonics, double levelDb)
 {
     HumShape shape;
@@ -192,6 +200,15 @@ const TrackCase cases[] = {
      [](int rate, double seconds, int)
      { return mixed(organNote(rate, seconds, 65.41, -20.0), roomTone(rate, seconds, -65.0, 3)); },
      hum(50.04, 8, -50.0), 4},
+    // The loud note's partials lie on every seventh multiple of 49.93 Hz, a comb of their own
+    // that outscores the quiet hum's four lines.
+    {"HumUnderALoudNoteOnAMultiple", 48000, 2, 30.0,
+     [](int rate, double seconds, int channel)
+     {
+         return mixed(organNote(rate, seconds, 349.5, -14.0),
+                      roomTone(rate, seconds, -70.0, 3 + static_cast<unsigned>(channel)));
+     },
+     with(hum(50.0, 4, -62.0), [](HumShape& h) { h.channelPhase = 0.7; }), 4},
     {"SustainedPedalNoteOn55Hz", 48000, 1, 30.0,
      [](int rate, double seconds, int)
      { return mixed(organNote(rate, seconds, 55.0, -20.0), roomTone(rate, seconds, -65.0, 3)); },
@@ -216,6 +233,16 @@ const TrackCase cases[] = {
      std::nullopt},
     {"AnExactLoop", 48000, 1, 30.0,
      [](int rate, double seconds, int) { return exactLoop(rate, seconds, 2.0, -18.0, 3); },
+     std::nullopt},
+    // Two seconds of bass and music repeated: lines on a half-hertz grid, one of them on the
+    // search window's edge and another near twice it.
+    {"ABassLoopRepeated", 48000, 1, 30.0,
+     [](int rate, double seconds, int)
+     {
+         const std::vector<double> bar =
+             mixed(bassLine(rate, 2.0, -20.0, 1), exactLoop(rate, 2.0, 2.0, -24.0, 11));
+         return exactRepeat(bar, static_cast<std::size_t>(seconds * rate));
+     },
      std::nullopt},
     // Loud music without a pause: the hum shows only in sums over many windows.
     {"ContinuousMusicOverHum40DbBelow", 48000, 1, 30.0,
@@ -268,9 +295,8 @@ const TrackCase cases[] = {
      },
      std::nullopt},
     {"MusicAlone", 48000, 1, 30.0,
-     [](int rate, double seconds, int) {
-         return musicLike(rate, seconds, -18.0, {49.0, 61.74, 55.0, 73.42, 41.2}, 2);
-     },
+     [](int rate, double seconds, int)
+     { return musicLike(rate, seconds, -18.0, {49.0, 61.74, 55.0, 73.42, 41.2}, 2); },
      std::nullopt},
 };
 
@@ -302,4 +328,28 @@ TEST(HumTrackerDrift, FollowsASineDriftClosely)
     }
     std::printf("[ figures  ] furthest point from the drifting fundamental: %.4f Hz\n", worst);
     EXPECT_LT(worst, 0.005);
+}
+
+// A clean steady hum lies anywhere between the frequency bins of the windows: the track must
+// not lean towards the nearest bin, nor let a noise peak near a high multiple place it.
+TEST(HumTrackerSteadyHum, TrackIsExactWhereverTheHumFallsBetweenBins)
+{
+    const double fundamentals[] = {49.9,   49.937, 49.968, 50.0, 50.021, 50.054, 50.083,
+                                   59.904, 59.94,  59.977, 60.0, 60.038, 60.071, 60.1};
+    for (const int rate : {44100, 48000})
+        for (const double fundamental : fundamentals)
+        {
+            const TrackCase c{"", rate, 1, 20.0, roomOnly(-62.0), hum(fundamental, 4, -60.0)};
+            const HumAnalysis analysis = analyse(c);
+            ASSERT_TRUE(analysis.track.found) << fundamental << " Hz at " << rate;
+            EXPECT_NEAR(analysis.meanFundamental, fundamental, 0.001) << "at " << rate;
+            // Each point's window has a few seconds of noise; those cut off by the file's
+            // ends have half of it.
+            for (std::size_t p = 0; p < analysis.track.points(); ++p)
+            {
+                const bool edge = p < 2 || p + 2 >= analysis.track.points();
+                EXPECT_NEAR(analysis.track.fundamental[p], fundamental, edge ? 0.008 : 0.003)
+                    << "at " << p << " s, " << rate;
+            }
+        }
 }

@@ -373,6 +373,7 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
             return curvature < 0.0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
         };
         const double countedFrom = std::pow(10.0, countedFromDb / 10.0);
+        std::size_t best = candidates; // this sweep's, where it beats the others
         for (std::size_t j = 0; j < candidates; ++j)
         {
             double score = 0.0;
@@ -391,8 +392,21 @@ void CoherentComb::measureWindow(std::size_t window, std::size_t first, std::siz
                 for (std::size_t h = 0; h < swept; ++h)
                     into.coherenceDb[h] = coherenceDb(j, h);
                 into.spread = spread;
+                best = j;
             }
         }
+        // Where the hum's harmonics all stand at the cap, the capped score is flat over a
+        // plateau as wide as the fundamental's own lobe and the harmonics without hum pick the
+        // best in it; the uncapped sum's peak within that lobe is where the hum is.
+        if (best == candidates)
+            return;
+        std::size_t peak = best;
+        const std::size_t lobe = 2 * swept; // the fundamental's main lobe, in candidates
+        for (std::size_t j = best > lobe ? best - lobe : 0;
+             j <= std::min(candidates - 1, best + lobe); ++j)
+            if (rawAt(j) > rawAt(peak))
+                peak = j;
+        into.fundamental = range.low + (static_cast<double>(peak) + peakOffset(peak)) * step;
     };
     if (!followDrift)
         sweep(0.0, used, found);

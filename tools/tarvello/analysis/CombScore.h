@@ -7,6 +7,7 @@
 
 #include "tools/tarvello/analysis/LineSpectrum.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace CombScore
@@ -21,12 +22,18 @@ int harmonicsBelow(double fundamental, double top);
 
 double score(const LineSpectrum& spectrum, double fundamental);
 
+// The harmonics whose lines are one note's partials rather than the hum's (a bit per
+// harmonic number): a note on m x fundamental (m >= 3) puts lines on three or more
+// consecutive multiples of m with the harmonics between them empty, where a hum series fills
+// them. The first harmonics are the hum's own and are never a note's.
+uint64_t notePartials(const LineSpectrum& spectrum, double fundamental);
+
 struct Match
 {
     int number;
     SpectralLine line;
 };
-// The harmonics with a line at least `minimumDb` above its floor.
+// The harmonics with a line at least `minimumDb` above its floor, but for a note's partials.
 std::vector<Match> matches(const LineSpectrum& spectrum, double fundamental, double minimumDb);
 
 // Whether clear lines look like a hum series rather than the partials of notes: two or more

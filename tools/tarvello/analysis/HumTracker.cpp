@@ -32,6 +32,7 @@ constexpr double toneSpread = 0.1; // Hz
 constexpr double toneLow = 40.0;
 constexpr double toneHigh = 70.0;
 constexpr double edgeMargin = 0.01;      // Hz inside a window's edges the lines must put hum
+constexpr double runEdgeMargin = 0.02;   // ... and where a run of hum has them in the middle
 constexpr double ratioDeviation = 0.05;  // Hz off k x fundamental before a ratio is refined
 constexpr double stillSpread = 0.02;     // Hz a path may move through a segment held still
 constexpr double alignedAtMost = 0.05;   // Hz between the lines' and the sums' fundamental ...
@@ -158,6 +159,16 @@ void bridgeGaps(std::vector<uint8_t>& present)
     }
 }
 
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0.0;
+    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at),
+                     values.end());
+    return values[at];
+}
+
 // One window of candidates followed through the file.
 struct Path
 {
@@ -191,14 +202,16 @@ Path follow(const Measured& measured, const SearchRange::Window& window, std::si
     path.fundamental.assign(points, 0.0);
     path.weight.assign(points, 0.0);
     std::vector<std::vector<CombScore::Match>> clear(points);
+    std::vector<double> linesFundamental(points, 0.0);
     for (std::size_t p = 0; p < points; ++p)
     {
         path.candidate[p] = window.low + static_cast<double>(best[p]) * gridStep;
         clear[p] = CombScore::matches(measured.spectra[p], path.candidate[p], CombScore::clearDb);
+        const CombScore::Refined refined = CombScore::refine(clear[p]);
+        linesFundamental[p] = refined.fundamental;
         // Lines whose own frequencies put the fundamental outside the window, or on its very
         // edge (where a path leans that follows something beside the window), belong to a
         // tone beside it.
-        const CombScore::Refined refined = CombScore::refine(clear[p]);
         const bool inside = refined.weight > 0.0 &&
                             refined.fundamental >= window.low + edgeMargin &&
                             refined.fundamental <= window.high - edgeMargin;
@@ -229,14 +242,20 @@ Path follow(const Measured& measured, const SearchRange::Window& window, std::si
         if (hum)
         {
             std::vector<int> seen(CombScore::mostHarmonics + 1, 0);
-            std::size_t shown = 0;
+            std::vector<double> fundamentals;
             for (std::size_t q = p; q < end; ++q)
                 if (path.present[q] == 1)
                 {
-                    ++shown;
+                    fundamentals.push_back(linesFundamental[q]);
                     for (const CombScore::Match& m : clear[q])
                         ++seen[static_cast<std::size_t>(m.number)];
                 }
+            const std::size_t shown = fundamentals.size();
+            // A run whose lines sit on the window's edge through most of it follows a
+            // tone or a loop's line beside the window, now and then pulled inside.
+            const double middle = percentile(fundamentals, 0.5);
+            const bool inside =
+                middle >= window.low + runEdgeMargin && middle <= window.high - runEdgeMargin;
             std::vector<CombScore::Match> steady;
             for (int k = 1; k <= CombScore::mostHarmonics; ++k)
                 if (seen[static_cast<std::size_t>(k)] >= countedShare * static_cast<double>(shown))
@@ -244,7 +263,7 @@ Path follow(const Measured& measured, const SearchRange::Window& window, std::si
             // Bridged gaps join stretches of hum; they do not make one.
             const std::size_t needed = std::max<std::size_t>(
                 std::min<std::size_t>(shownAtLeast, points), (end - p + 1) / 2);
-            hum = shown >= needed && CombScore::looksLikeHum(steady, 0.0);
+            hum = inside && shown >= needed && CombScore::looksLikeHum(steady, 0.0);
         }
         for (std::size_t q = p; q < end; ++q)
             path.present[q] = hum ? path.present[q] : 0;
@@ -437,16 +456,6 @@ void summariseFundamental(HumAnalysis& analysis)
     analysis.meanFundamental = sum / static_cast<double>(count);
 }
 
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty())
-        return 0.0;
-    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at),
-                     values.end());
-    return values[at];
-}
-
 // Each harmonic's level at every point, and the harmonics that are part of the hum.
 void readHarmonics(const Measured& measured, std::size_t window, bool linesShowHum,
                    HumAnalysis& analysis)
@@ -471,6 +480,10 @@ void readHarmonics(const Measured& measured, std::size_t window, bool linesShowH
     for (const uint8_t p : track.present)
         presentPoints += p;
     const int count = CombScore::harmonicsBelow(analysis.highestFundamental, measured.top);
+    // A held note's partials on multiples of the fundamental are no hum harmonics.
+    std::vector<uint64_t> notes(points);
+    for (std::size_t p = 0; p < points; ++p)
+        notes[p] = CombScore::notePartials(measured.spectra[p], track.fundamental[p]);
     for (int k = 1; k <= count; ++k)
     {
         HumTrack::Harmonic harmonic;
@@ -484,7 +497,7 @@ void readHarmonics(const Measured& measured, std::size_t window, bool linesShowH
         {
             const double f = k * track.fundamental[p];
             const SpectralLine* line = measured.spectra[p].lineNear(f, CombScore::tolerance(k));
-            const bool usable = line && !line->onFineGrid;
+            const bool usable = line && !line->onFineGrid && !(notes[p] >> k & 1);
             harmonic.levelDb[p] =
                 static_cast<float>(usable ? line->levelDb : measured.spectra[p].floorDb(f));
             if (!track.present[p])
@@ -502,9 +515,11 @@ void readHarmonics(const Measured& measured, std::size_t window, bool linesShowH
                 coherence.push_back(segment->coherenceDb[static_cast<std::size_t>(k - 1)]);
         const bool followsPhase = !coherent.empty() && 2 * coherence.size() >= coherent.size();
         if (followsPhase &&
-            static_cast<double>(clearPoints) < harmonicShare * static_cast<double>(presentPoints))
+            (!linesShowHum ||
+             static_cast<double>(clearPoints) < harmonicShare * static_cast<double>(presentPoints)))
         {
-            // Programme hides the line in every window; its level is the sums'.
+            // Programme hides the line in every window, or hides the series so that the
+            // lines never show the hum; its level is the sums'.
             for (const CoherentComb::Segment* segment : coherent)
                 for (std::size_t p = segment->first; p <= segment->last && p < points; ++p)
                     harmonic.levelDb[p] = segment->levelDb[static_cast<std::size_t>(k - 1)];

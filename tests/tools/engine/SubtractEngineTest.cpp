@@ -365,7 +365,8 @@ TEST(SubtractBound, NeverAddsMoreToAHarmonicThanTheInputHolds)
 }
 
 // Steady tones beside the harmonics keep their level, and a tone 2 Hz beside one grows no new
-// lines: what the model takes from it would come back as sidebands.
+// lines: what the model takes from it would come back as sidebands. A loud drone 1.2 Hz beside
+// a harmonic is the programme's, however steady: the hum under it is still taken whole.
 TEST(SubtractProgramme, LeavesTonesBesideTheHarmonicsAlone)
 {
     constexpr int rate = 48000;
@@ -378,13 +379,19 @@ TEST(SubtractProgramme, LeavesTonesBesideTheHarmonicsAlone)
         double amplitude;
         double allowedDb;
     };
-    const Line tones[] = {
-        {52.0, 0.0316, 0.5}, {161.0, 0.01, 0.5}, {333.3, 0.01, 0.05}, {1234.5, 0.01, 0.05}};
+    const Line tones[] = {{52.0, 0.0316, 0.5},
+                          {161.0, 0.01, 0.5},
+                          {251.2, 0.1, 0.05},
+                          {333.3, 0.01, 0.05},
+                          {1234.5, 0.01, 0.05}};
     Planar programme(1, std::vector<double>(static_cast<std::size_t>(seconds * rate)));
     for (std::size_t n = 0; n < programme[0].size(); ++n)
         for (const Line& tone : tones)
             programme[0][n] += tone.amplitude * std::sin(twoPi * tone.frequency * n / rate + 0.3);
     const PolarityResult result = polarity(programme, hum, trackOf(shape, rate, seconds));
+    const double removed = ratioDb(hum, result.humLeft);
+    std::printf("[ figures  ] hum removed beside the tones: %.1f dB\n", removed);
+    EXPECT_GT(removed, 90.0);
     for (const Line& tone : tones)
     {
         const double change =

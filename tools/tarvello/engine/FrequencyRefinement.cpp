@@ -23,6 +23,15 @@ constexpr double measurableSnr = 10.0;
 constexpr double trackPrecision = 2e-4;
 constexpr double trackError = 0.02;
 constexpr double trackOffOdds = 1e-3;
+// How far (Hz) the hum's own line can lie from ratio x the track: the track's fundamental off
+// by trackFarthest at most, and a transformer's or a tape's harmonic ownFarthest beside its
+// multiple.
+constexpr double trackFarthest = 0.05;
+constexpr double ownFarthest = 0.1;
+double farthestOffset(double ratio)
+{
+    return trackFarthest * ratio + ownFarthest;
+}
 // The harmonics that stand out weigh less in the correction, measured again this often.
 constexpr int correctionRounds = 4;
 // An offset that turns the harmonic by far less than this over a long window is left to the
@@ -312,7 +321,10 @@ std::vector<double> refineFrequencies(const std::vector<FitSeries>& series,
         const double fine = advance(longFits, h, static_cast<std::size_t>(lagOf(longest)),
                                     geometry.hopSeconds(longest));
         const double alias = 1.0 / geometry.seconds(longest);
-        return fine + alias * std::round((wide - fine) / alias);
+        // Only aliases where the hum's own line can be: a steady tone further beside the
+        // harmonic (a drone, a held note) is the programme's, however loud.
+        const double farthest = std::floor(farthestOffset(ratios[h]) / alias);
+        return fine + alias * std::clamp(std::round((wide - fine) / alias), -farthest, farthest);
     };
     const double shortOverlap = geometry.hopSeconds(0) / geometry.seconds(0);
     const auto measure = [&](int h, double near)

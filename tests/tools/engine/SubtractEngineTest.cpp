@@ -173,6 +173,10 @@ std::vector<DepthCase> depthCases()
         {"PartOfTheFileEndMissed", 48000, 1, with(ground, partOfTheFile), Programme::speech, 30.0,
          -40.0, 20.0, [](HumTrack& track) { coarsen(track, 1.0, 13.0); }},
         {"StereoPhases", 48000, 2, with(ground, [](HumShape& s) { s.channelPhase = 1.3; })},
+        // Each channel's hum turns with a phase of its own under the same offset.
+        {"StereoPhasesTrack20mHzHigh", 48000, 2,
+         with(ground, [](HumShape& s) { s.channelPhase = 1.3; }), Programme::speech, 90.0, -20.0,
+         20.0, offBy(0.02)},
         {"Rate44k1", 44100, 1, ground},
         {"Rate96k", 96000, 1, ground},
         {"Rate192k", 192000, 1, ground},

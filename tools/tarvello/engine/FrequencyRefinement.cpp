@@ -190,6 +190,8 @@ OwnMeasure measureOwn(const QuietFits& quiet, int h, double coarse, double span,
     const FitSeries& fits = quiet.fits;
     double line = 0.0, scatter = 0.0, weights = 0.0, squares = 0.0, moment = 0.0, spread = 0.0;
     std::vector<std::complex<double>> amplitude(static_cast<std::size_t>(fits.channels));
+    // Each channel's hum has a phase of its own: its amplitude is its own fits' mean.
+    std::vector<double> channelTotal(static_cast<std::size_t>(fits.channels), 0.0);
     double total = 0.0;
     for (std::size_t w = 0; w < fits.windows(); ++w)
         for (int c = 0; c < fits.channels; ++c)
@@ -197,12 +199,14 @@ OwnMeasure measureOwn(const QuietFits& quiet, int h, double coarse, double span,
             const double v = quiet.weightAt(w, c);
             const double t = quiet.hop * static_cast<double>(w);
             total += v;
+            channelTotal[static_cast<std::size_t>(c)] += v;
             squares += v * v;
             moment += v * t;
             spread += v * t * t;
         }
     quiet.turnedBack(h, own.offset,
-                     [&](int c, std::complex<double> sum) { amplitude[c] = sum / total; });
+                     [&](int c, std::complex<double> sum)
+                     { amplitude[c] = sum / channelTotal[static_cast<std::size_t>(c)]; });
     for (const std::complex<double>& a : amplitude)
         line += std::norm(a);
     const std::complex<double> step = std::polar(1.0, turn * own.offset * quiet.hop);

@@ -159,6 +159,30 @@ void bridgeGaps(std::vector<uint8_t>& present)
     }
 }
 
+// A track whose points all lie within this (Hz) is one still fundamental: what moves them is
+// the programme's pull on the lines, and a subtraction that followed it would turn every
+// harmonic's phase by as much. Their mean holds, and the subtraction measures the rest.
+constexpr double stillRange = 0.005;
+
+bool holdStill(HumTrack& track)
+{
+    double sum = 0.0, lowest = 1e300, highest = -1e300;
+    std::size_t count = 0;
+    for (std::size_t p = 0; p < track.points(); ++p)
+        if (track.present[p])
+        {
+            sum += track.fundamental[p];
+            lowest = std::min(lowest, track.fundamental[p]);
+            highest = std::max(highest, track.fundamental[p]);
+            ++count;
+        }
+    if (count == 0 || highest - lowest > stillRange || highest == lowest)
+        return false;
+    std::fill(track.fundamental.begin(), track.fundamental.end(),
+              sum / static_cast<double>(count));
+    return true;
+}
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -673,6 +697,8 @@ HumAnalysis HumTracker::analyse(SampleSource& source, const SearchRange& range,
     readHarmonics(measured, chosen->window, linesShowHum, analysis);
     track.found = !track.harmonics.empty();
     if (HumPhaseFollower::follow(source, track))
+        summariseFundamental(analysis);
+    if (holdStill(track))
         summariseFundamental(analysis);
     return analysis;
 }

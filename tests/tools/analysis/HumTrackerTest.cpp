@@ -353,3 +353,20 @@ TEST(HumTrackerSteadyHum, TrackIsExactWhereverTheHumFallsBetweenBins)
             }
         }
 }
+
+// Under a voice the lines of a steady hum are pulled a little this way and that; a track that
+// followed them would turn a subtraction's phase by as much. It holds one fundamental.
+TEST(HumTrackerSteadyHum, HoldsOneFundamentalUnderAVoice)
+{
+    for (const double fundamental : {49.968, 60.038})
+    {
+        const TrackCase c{
+            "", 48000, 2, 30.0, speechWithRoomTone(-20.0, -62.0, 5), hum(fundamental, 6, -50.0)};
+        const HumAnalysis analysis = analyse(c);
+        ASSERT_TRUE(analysis.track.found) << fundamental << " Hz";
+        const auto [lowest, highest] = std::minmax_element(analysis.track.fundamental.begin(),
+                                                           analysis.track.fundamental.end());
+        EXPECT_EQ(*lowest, *highest) << fundamental << " Hz";
+        EXPECT_NEAR(analysis.meanFundamental, fundamental, 0.001);
+    }
+}

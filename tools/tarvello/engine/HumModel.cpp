@@ -624,7 +624,8 @@ std::complex<double> longOrQuiet(std::complex<double> longFit, const QuietEstima
 {
     const std::complex<double> pull = quiet.level - longFit;
     const double x = std::norm(pull) / (pullTrust * pullTrust * quiet.variance + 1e-300);
-    return longFit + pull * (x * x / (1.0 + x * x));
+    // Written so that a line without any scatter (x beyond double range) takes the quiet line.
+    return longFit + pull * (1.0 - 1.0 / (1.0 + x * x));
 }
 
 // Every harmonic at a knot, from the short windows of its segment within the knot's window,

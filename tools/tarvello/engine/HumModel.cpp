@@ -58,7 +58,7 @@ constexpr double gapDb = 10.0;
 constexpr double gapSpan = 3.0;
 // The quiet short windows replace a long fit that differs from their line by this many times
 // the line's uncertainty (the replacement half made there).
-constexpr double pullTrust = 3.0;
+constexpr double pullTrust = 2.0;
 // A step the fits show within this many times a gap edge's uncertainty is that edge.
 constexpr double gapReach = 3.0;
 

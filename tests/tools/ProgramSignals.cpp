@@ -188,3 +188,28 @@ std::vector<double> humSeries(int sampleRate, double seconds, double fundamental
     }
     return out;
 }
+
+std::vector<double> drumHits(int sampleRate, double seconds, double rmsDb, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto total = static_cast<std::size_t>(seconds * sampleRate);
+    std::vector<double> out(total, 0.0);
+    // A kick: its pitch falling from 115 Hz to 45 Hz, through the hum's fundamental, within a
+    // few tens of milliseconds, as a drum's does.
+    for (double t = 0.1; t < seconds; t += 0.25 + 0.3 * unit(random))
+    {
+        const auto start = static_cast<std::size_t>(t * sampleRate);
+        const double velocity = 0.6 + 0.4 * unit(random);
+        double phase = 0.0;
+        for (std::size_t i = 0;
+             i < static_cast<std::size_t>(0.35 * sampleRate) && start + i < total; ++i)
+        {
+            const double age = static_cast<double>(i) / sampleRate;
+            phase += twoPi * (45.0 + 70.0 * std::exp(-age / 0.03)) / sampleRate;
+            out[start + i] += velocity * std::sin(phase) * std::exp(-age / 0.12);
+        }
+    }
+    scaleToRms(out, rmsDb);
+    return out;
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Generated programme material for the hum tests: speech-like (voiced syllables with a
 // moving pitch and formants, fricatives, pauses) and music-like (a plucked bass line, chords,
-// hi-hats), and hum series to put under them. All seeded, so every run is the same.
+// hi-hats), drum hits, and hum series to put under them. All seeded, so every run is the same.
 
 #include <vector>
 
@@ -10,6 +10,8 @@ std::vector<double> speechLike(int sampleRate, double seconds, double rmsDb, uns
 // `bassNotes` Hz: the notes the bass line walks through, in a loose, unrepeating rhythm.
 std::vector<double> musicLike(int sampleRate, double seconds, double rmsDb,
                               const std::vector<double>& bassNotes, unsigned seed);
+// Kick drum hits, their pitch sweeping down through 50 and 60 Hz, from 0.1 s to the end.
+std::vector<double> drumHits(int sampleRate, double seconds, double rmsDb, unsigned seed);
 
 // A steady hum series: `count` harmonics of `fundamental`, odd harmonics stronger than even
 // ones, all together at `levelDb` (the level a single sine of the same power reads: a

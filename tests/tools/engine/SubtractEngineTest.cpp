@@ -26,6 +26,7 @@ enum class Programme
 {
     speech,
     music,
+    drums,
 };
 
 struct DepthCase
@@ -55,10 +56,19 @@ Planar programmeFor(const DepthCase& test)
 {
     Planar out;
     for (int c = 0; c < test.channels; ++c)
-        out.push_back(test.programme == Programme::speech
-                          ? speechLike(test.rate, test.seconds, test.programmeDb, 11u + c)
-                          : musicLike(test.rate, test.seconds, test.programmeDb,
-                                      {41.2, 55.0, 61.7, 73.4}, 17u + c));
+        switch (test.programme)
+        {
+        case Programme::speech:
+            out.push_back(speechLike(test.rate, test.seconds, test.programmeDb, 11u + c));
+            break;
+        case Programme::music:
+            out.push_back(musicLike(test.rate, test.seconds, test.programmeDb,
+                                    {41.2, 55.0, 61.7, 73.4}, 17u + c));
+            break;
+        case Programme::drums:
+            out.push_back(drumHits(test.rate, test.seconds, test.programmeDb, 23u + c));
+            break;
+        }
     return out;
 }
 
@@ -96,6 +106,9 @@ std::vector<DepthCase> depthCases()
         {"GroundLoop", 48000, 1, ground},
         {"Buzz40Harmonics", 48000, 1, comb(60.0, 40, -30.0)},
         {"QuietHumUnderMusic", 48000, 1, comb(59.94, 12, -60.0), Programme::music},
+        // Kicks sweeping through the fundamental, the first soon after the file starts: the
+        // ends as deep as the rest.
+        {"GroundLoopUnderDrumHits", 48000, 1, ground, Programme::drums, 90.0, -16.0},
         {"Transformer", 48000, 1,
          with(comb(50.0, 12, -35.0),
               [](HumShape& s) { s.beside = [](int k) { return k % 2 ? 0.04 : -0.03; }; }),

@@ -12,6 +12,14 @@ constexpr std::size_t neighbours = 1;
 // clearly below the model's (by the first departure to the second): the hum fading in.
 constexpr double explainedFrom = 0.96, explainedTo = 0.995;
 constexpr double departureFrom = 0.1, departureTo = 0.2;
+// The programme left in a block moves the gain measured there, differently for hum of either
+// sign, by up to about the square root of what the hum does not explain over what it holds:
+// a departure within this many times that is the programme's, not a fade (the first value to
+// the second).
+constexpr double pullFrom = 3.0, pullTo = 6.0;
+// How far below the model the gain at the file's very end must lie for the stretch to be a
+// fade at all (the first departure to the second).
+constexpr double onsetFrom = 0.7, onsetTo = 0.9;
 
 double ramp(double x, double from, double to)
 {
@@ -19,9 +27,9 @@ double ramp(double x, double from, double to)
 }
 } // namespace
 
-std::vector<double> edgeGains(const std::vector<EdgeBlock>& blocks)
+std::vector<double> edgeGains(const std::vector<EdgeBlock>& blocks, bool atStart)
 {
-    std::vector<double> gains;
+    std::vector<double> gains(blocks.size(), 1.0), taken(blocks.size(), 0.0);
     for (std::size_t b = 0; b < blocks.size(); ++b)
     {
         // The gain as a line through the block and its neighbours, a fade's ramp included.
@@ -38,18 +46,24 @@ std::vector<double> edgeGains(const std::vector<EdgeBlock>& blocks)
         }
         const double det = mm * mmtt - mmt * mmt;
         if (!(mm > 0.0) || !(xx > 0.0) || !(det > 0.0))
-        {
-            gains.push_back(1.0);
             continue;
-        }
         const double level = (mmtt * xm - mmt * xmt) / det;
         const double slope = (mm * xmt - mmt * xm) / det;
         const double explained = (level * xm + slope * xmt) / xx;
-        const double gain = std::clamp(level + slope * blocks[b].centre, 0.0, 1.0);
-        const double taken = ramp(explained, explainedFrom, explainedTo) *
-                             ramp(1.0 - gain, departureFrom, departureTo);
-        gains.push_back(1.0 - taken * (1.0 - gain));
+        gains[b] = std::clamp(level + slope * blocks[b].centre, 0.0, 1.0);
+        const double pull = std::sqrt(std::max(0.0, xx - level * xm - slope * xmt) / mm);
+        taken[b] = ramp(explained, explainedFrom, explainedTo) *
+                   ramp(1.0 - gains[b], std::max(departureFrom, pullFrom * pull),
+                        std::max(departureTo, pullTo * pull));
     }
+    // A fade reaches the file's end from next to nothing; a gain well above that there is a
+    // partial of the programme in step with the hum (a bass note), which differs with the
+    // hum's sign.
+    const std::size_t end = atStart || blocks.empty() ? 0 : blocks.size() - 1;
+    const double fade =
+        blocks.empty() ? 0.0 : taken[end] * ramp(1.0 - gains[end], onsetFrom, onsetTo);
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        gains[b] = 1.0 - fade * taken[b] * (1.0 - gains[b]);
     return gains;
 }
 

@@ -21,8 +21,9 @@ struct EdgeBlock
     double centre = 0.0; // t at the block's middle
 };
 
-// Each block's gain on the model, in [0, 1], from its sums against that hum.
-std::vector<double> edgeGains(const std::vector<EdgeBlock>& blocks);
+// Each block's gain on the model, in [0, 1], from its sums against that hum; `atStart`: the
+// blocks run from the file's first frame (else they end on its last).
+std::vector<double> edgeGains(const std::vector<EdgeBlock>& blocks, bool atStart);
 
 // The model scaled by `gains` over the blocks, which run from one knot to the file's first or
 // last frame: a knot at each block's start (and at the stretch's far end), linear between, the

@@ -56,6 +56,9 @@ constexpr double floorDb = -300.0;
 // beside it.
 constexpr double gapDb = 10.0;
 constexpr double gapSpan = 3.0;
+// The quiet short windows replace a long fit that differs from their line by this many times
+// the line's uncertainty (the replacement half made there).
+constexpr double pullTrust = 2.0;
 // A step the fits show within this many times a gap edge's uncertainty is that edge.
 constexpr double gapReach = 3.0;
 
@@ -612,6 +615,19 @@ SegmentProgramme segmentProgramme(const ChannelFits& shortFits, const FitGeometr
     return out;
 }
 
+// The long window's own fit resolves the hum from the programme far better than any short
+// one, so it stays the knot unless the quiet short windows show it was pulled (a partial of
+// speech, a note passing through): their line differs from it by several times their own
+// uncertainty. The change is smooth and depends only on the difference, which hum of either
+// sign leaves as it is.
+std::complex<double> longOrQuiet(std::complex<double> longFit, const QuietEstimate& quiet)
+{
+    const std::complex<double> pull = quiet.level - longFit;
+    const double x = std::norm(pull) / (pullTrust * pullTrust * quiet.variance + 1e-300);
+    // Written so that a line without any scatter (x beyond double range) takes the quiet line.
+    return longFit + pull * (1.0 - 1.0 / (1.0 + x * x));
+}
+
 // Every harmonic at a knot, from the short windows of its segment within the knot's window,
 // the quiet ones weighing most; a short knot is its own fit. `out`: one value per harmonic.
 void knotValues(const std::vector<ChannelFits>& fits, const SegmentProgramme& programme,
@@ -639,11 +655,13 @@ void knotValues(const std::vector<ChannelFits>& fits, const SegmentProgramme& pr
         const double power = programme.power[w - programme.first];
         inside.push_back({offset, {}, power, quietWeight(offset, power, half)});
     }
+    const double overlap = geometry.seconds(0) / hop;
     for (int h = 0; h < harmonics; ++h)
     {
         for (std::size_t j = 0; j < inside.size(); ++j)
             inside[j].value = fits[0].at(from + j, h);
-        out[h] = quietFit(inside, half);
+        const QuietEstimate quiet = quietFit(inside, half, overlap);
+        out[h] = longOrQuiet(fits[knot.length].at(knot.window, h), quiet);
     }
 }
 

@@ -13,10 +13,12 @@
 //   across one, and the longest window that fits is used, so the model settles within a
 //   short window's length of a step or of the file's start;
 // - a fade of the whole comb that keeps its phase makes shorter windows take over;
-// - each knot of a longer window is measured on the short windows within it (QuietFit),
-//   those where the programme is quiet weighing most and those far from the rest least, so
-//   that speech's partials are not carried into its pauses and a note passing through a
-//   harmonic does not pull the model;
+// - each knot of a longer window is its own fit unless the short windows within it show that
+//   fit pulled (QuietFit: a line through them, those where the programme is quiet weighing
+//   most and those far from the rest least, differing from the long fit by several times its
+//   own uncertainty), so that speech's partials are not carried into its pauses and a note
+//   passing through a harmonic does not pull the model, while the long fit's finer
+//   resolution keeps steady programme out;
 // - each harmonic's knots are averaged over their neighbours, leaving out the fits far from
 //   the neighbours' median;
 // - a harmonic 12 dB above its usual level in its segment for 2 s or more carries a note,

@@ -181,13 +181,13 @@ void HumSubtractor::fitEdges(int64_t total)
             heldFrom(model, model_.harmonics, total - inside, total, total, held))
         {
             const std::vector<EdgeBlock> last = heldBlocks(c, held, lastKnot, total);
-            scaleEdge(model, model_.harmonics, last, edgeGains(last), total, false);
+            scaleEdge(model, model_.harmonics, last, edgeGains(last, false), total, false);
         }
         if (model.frames[0] == 0 && firstKnot > 0 && firstKnot <= edgeFrames_ &&
             heldFrom(model, model_.harmonics, inside, 0, total, held))
         {
             const std::vector<EdgeBlock> first = heldBlocks(c, held, 0, firstKnot);
-            scaleEdge(model, model_.harmonics, first, edgeGains(first), firstKnot, true);
+            scaleEdge(model, model_.harmonics, first, edgeGains(first, true), firstKnot, true);
         }
     }
     knot_.assign(static_cast<std::size_t>(channels_), 0);

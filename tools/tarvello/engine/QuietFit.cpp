@@ -59,7 +59,7 @@ double quietWeight(double offset, double programme, double half)
            programme;
 }
 
-std::complex<double> quietFit(const std::vector<ShortFit>& fits, double half)
+QuietEstimate quietFit(const std::vector<ShortFit>& fits, double half, double overlap)
 {
     const std::size_t count = fits.size();
     if (count == 0)
@@ -101,5 +101,16 @@ std::complex<double> quietFit(const std::vector<ShortFit>& fits, double half)
                         (1.0 + residual[i] / (agreement * agreement * (fits[i].programme + usual)));
         line = weightedLine(fits, weight, half);
     }
-    return line.level;
+    // The level's variance from the fits' scatter about the final line, as if each fit's
+    // residual were its own variance; overlapping windows share programme, which `overlap`
+    // counts.
+    measure();
+    double sw = 0.0, swwr = 0.0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        sw += weight[i];
+        swwr += weight[i] * weight[i] * residual[i];
+    }
+    const double variance = sw > 0.0 ? overlap * swwr / (sw * sw) : 0.0;
+    return {line.level, variance};
 }

@@ -22,5 +22,11 @@ struct ShortFit
 // harmonic.
 double quietWeight(double offset, double programme, double half);
 
-// The line's value at the centre.
-std::complex<double> quietFit(const std::vector<ShortFit>& fits, double half);
+struct QuietEstimate
+{
+    std::complex<double> level; // the line's value at the centre
+    double variance = 0.0;      // of the level, from the fits' scatter about the line
+};
+
+// `overlap`: how many short windows share any one moment (their length over their hop).
+QuietEstimate quietFit(const std::vector<ShortFit>& fits, double half, double overlap);

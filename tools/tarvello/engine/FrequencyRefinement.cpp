@@ -20,7 +20,7 @@ constexpr double measurableSnr = 10.0;
 // holds is weighed by how far the lines say it is off, under prior odds that make them show it
 // off by several of their standard errors before it moves far: a strong line well away from
 // the track moves the fundamental all the way, a little scatter beside it moves it little.
-constexpr double trackPrecision = 2e-5;
+constexpr double trackPrecision = 2e-4;
 constexpr double trackError = 0.02;
 constexpr double trackOffOdds = 1e-3;
 // How far (Hz) the hum's own line can lie from ratio x the track: the track's fundamental off

@@ -178,8 +178,7 @@ bool holdStill(HumTrack& track)
         }
     if (count == 0 || highest - lowest > stillRange || highest == lowest)
         return false;
-    std::fill(track.fundamental.begin(), track.fundamental.end(),
-              sum / static_cast<double>(count));
+    std::fill(track.fundamental.begin(), track.fundamental.end(), sum / static_cast<double>(count));
     return true;
 }
 

@@ -4,32 +4,14 @@
 #include <numbers>
 
 HarmonicPhase::HarmonicPhase(const HumTrack& track, std::vector<double> ratios)
-    : ratios_(std::move(ratios)), rotations_(ratios_.size(), Rotation::of(0.0)),
-      fundamental_(track.fundamental), hopSeconds_(track.hopSeconds > 0.0 ? track.hopSeconds : 1.0),
+    : ratios_(std::move(ratios)), rotations_(ratios_.size(), Rotation::of(0.0)), cycles_(track),
       sampleRate_(static_cast<double>(track.sampleRate))
 {
-    if (fundamental_.empty())
-        fundamental_.push_back(0.0);
-    cyclesAtPoint_.assign(fundamental_.size(), 0.0);
-    for (std::size_t i = 1; i < fundamental_.size(); ++i)
-        cyclesAtPoint_[i] =
-            cyclesAtPoint_[i - 1] + hopSeconds_ * 0.5 * (fundamental_[i - 1] + fundamental_[i]);
 }
 
 double HarmonicPhase::fundamentalCycles(int64_t frame) const
 {
-    const double seconds = static_cast<double>(frame) / sampleRate_;
-    const std::size_t last = fundamental_.size() - 1;
-    const double position = seconds / hopSeconds_;
-    if (position >= static_cast<double>(last))
-    {
-        const double beyond = seconds - static_cast<double>(last) * hopSeconds_;
-        return cyclesAtPoint_[last] + fundamental_[last] * beyond;
-    }
-    const std::size_t below = static_cast<std::size_t>(position);
-    const double into = seconds - static_cast<double>(below) * hopSeconds_;
-    const double slope = (fundamental_[below + 1] - fundamental_[below]) / hopSeconds_;
-    return cyclesAtPoint_[below] + fundamental_[below] * into + 0.5 * slope * into * into;
+    return cycles_.at(static_cast<double>(frame) / sampleRate_);
 }
 
 void HarmonicPhase::oscillators(int64_t blockStart, int64_t blockEnd, int64_t frame,

@@ -1,11 +1,11 @@
 #pragma once
 // The phase of every harmonic through a file, in cycles and double precision: harmonic h turns
 // ratio_h times as fast as the tracked fundamental, whose cycles are its frequency integrated
-// over time (linear between the track's points, held beyond its ends). Over a block the phase
-// advances along the chord between its exact values at the block's two ends, the same in the
-// analysis and in the subtraction.
+// over time (TrackCycles). Over a block the phase advances along the chord between its exact
+// values at the block's two ends, the same in the analysis and in the subtraction.
 
 #include "tools/tarvello/analysis/HumTrack.h"
+#include "tools/tarvello/analysis/TrackCycles.h"
 #include "tools/tarvello/engine/OscillatorKernels.h"
 
 #include <cstdint>
@@ -42,9 +42,7 @@ private:
     // The last rotation of each harmonic: a cache, so the calls that share one object must
     // come from one thread.
     mutable std::vector<Rotation> rotations_;
-    std::vector<double> fundamental_; // Hz at each track point
-    std::vector<double> cyclesAtPoint_;
-    double hopSeconds_;
+    TrackCycles cycles_;
     double sampleRate_;
 };
 
